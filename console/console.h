@@ -1,0 +1,69 @@
+// The text console the screens draw with: a window on the 80x25 screen, a
+// cursor inside it, the text attribute, text output with wrap and scroll,
+// key reading and delays. Coordinates are (column, row) from 1; the cursor
+// is relative to the window.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/pc.h"
+
+class Console {
+ public:
+  explicit Console(pc::Pc& pc) : pc_(pc) {}
+
+  uint8_t TEXTATTR = 0x07;
+
+  void WINDOW(int x1, int y1, int x2, int y2);
+  void GOTOXY(int x, int y);
+  int WHEREX() const { return cursor_x_; }
+  int WHEREY() const { return cursor_y_; }
+  void CLRSCR();
+  void CLREOL();
+  void TEXTCOLOR(int color);
+  void TEXTBACKGROUND(int color);
+  void LOWVIDEO() { TEXTATTR &= 0xF7; }
+  void HIGHVIDEO() { TEXTATTR |= 0x08; }
+  void TEXTMODE(int mode) { mode_ = mode; }
+  int LASTMODE() const { return mode_; }
+
+  // Text output at the cursor in TEXTATTR; 7, 8, 10 and 13 are bell, back
+  // one, next row and column 1. Wraps at the right edge and scrolls past the
+  // last row.
+  void write(const std::string& text);
+  void write(char ch);
+  void write_int(long value);
+  void writeln(const std::string& text = "");
+
+  // Echoed line input: Backspace deletes one character, Esc all, Enter ends.
+  std::string READLN(size_t max_length = 126);
+  uint8_t READKEY() { return pc_.read_key(); }
+  bool KEYPRESSED() { return pc_.key_waiting(); }
+  void DELAY(unsigned ms) { pc_.delay_ms(ms); }
+  // Fills the window; the cursor stays and nothing scrolls.
+  void FILLWIN(uint8_t ch, uint8_t attr);
+  // Discards typed keys not yet read; a pending scan code survives.
+  void CK() { pc_.keyboard.flush(); }
+
+  // Window corners in screen coordinates, for callers that save and restore.
+  int window_left() const { return x1_; }
+  int window_top() const { return y1_; }
+  int window_right() const { return x2_; }
+  int window_bottom() const { return y2_; }
+  int bells() const { return bells_; }
+
+  static uint8_t upcase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
+
+ private:
+  int width() const { return x2_ - x1_ + 1; }
+  int height() const { return y2_ - y1_ + 1; }
+  void put(uint8_t ch);
+  void line_feed();
+  void scroll_up();
+
+  pc::Pc& pc_;
+  int x1_ = 1, y1_ = 1, x2_ = 80, y2_ = 25;
+  int cursor_x_ = 1, cursor_y_ = 1;
+  int mode_ = 3;
+  int bells_ = 0;
+};

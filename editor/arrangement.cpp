@@ -1,0 +1,6 @@
+// Arrangement editor "Build".
+#include "shell/program.h"
+
+void Program::BUILD() {}
+void Program::POHJAT2() {}
+void Program::PAIVITA2() {}

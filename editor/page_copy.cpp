@@ -1,0 +1,4 @@
+// Page copy.
+#include "shell/program.h"
+
+void Program::COPYAREA() {}

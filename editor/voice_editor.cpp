@@ -1,0 +1,4 @@
+// FM voice editor.
+#include "shell/program.h"
+
+void Program::SOUNDEDIT() {}

@@ -1,0 +1,5 @@
+// Song files: loading and writing.
+#include "shell/program.h"
+
+void Program::DISKL() {}
+void Program::DISKW() {}

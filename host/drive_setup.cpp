@@ -1,0 +1,80 @@
+#include "host/drive_setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#ifndef SAMBRE_BUNDLED_DRIVE
+#define SAMBRE_BUNDLED_DRIVE "data"
+#endif
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+fs::path bundled_drive() {
+  if (const char* env = std::getenv("SAMBRELOVINTRAX_BUNDLED_DRIVE")) return env;
+  return SAMBRE_BUNDLED_DRIVE;
+}
+
+fs::path user_drive() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "sambrelovintrax";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : ".") / ".local" / "share" / "sambrelovintrax";
+}
+
+void fill_user_drive(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path target = to / fs::relative(it->path(), from, ec);
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else if (!fs::exists(target, ec)) {
+      fs::copy_file(it->path(), target, ec);
+    }
+  }
+}
+
+namespace {
+
+// The drive letter editor.dat names: the low byte of its first word.
+char configured_letter(const fs::path& root) {
+  pc::Drives probe;
+  probe.map('C', root);
+  probe.set_current('C');
+  std::FILE* f = probe.open("\\editor\\editor.dat", "rb");
+  if (!f) return 0;
+  unsigned char word[2];
+  const bool ok = std::fread(word, 1, 2, f) == 2;
+  std::fclose(f);
+  return ok ? static_cast<char>(word[0]) : 0;
+}
+
+}  // namespace
+
+std::string setup_drives(const Options& options, pc::Drives& drives) {
+  fs::path root;
+  if (options.root) {
+    root = *options.root;
+  } else {
+    root = user_drive();
+    fill_user_drive(bundled_drive(), root);
+  }
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return "The drive folder " + root.string() + " does not exist.";
+  // The current drive C holds editor.dat; the letter it names stands for
+  // the same folder unless --drive maps that letter elsewhere.
+  drives.map('C', root);
+  drives.set_current('C');
+  const char letter = pc::Drives::upper(configured_letter(root));
+  if (letter >= 'A' && letter <= 'Z') drives.map(letter, root);
+  for (const auto& [l, dir] : options.drives) {
+    if (!fs::is_directory(dir, ec)) return "The folder " + dir + " for drive " + std::string(1, l) + ": does not exist.";
+    drives.map(l, dir);
+  }
+  return {};
+}
+
+}  // namespace host

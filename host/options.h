@@ -1,0 +1,35 @@
+// Command-line options of the program. Options begin with "-" and take
+// their values as --name=value; every other parameter is the listing folder
+// and is passed to the program as it stands.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+  std::vector<std::string> params;  // all parameters, in order, for the program
+  std::optional<std::string> root;  // host folder of the current drive
+  std::vector<std::pair<char, std::string>> drives;  // --drive=L:DIR
+  bool help = false;
+  bool version = false;
+  bool quick_start = false;
+  bool no_mouse = false;
+  std::string audio = "sdl";  // sdl | none
+  std::string midi;           // synth | alsa | alsa:CLIENT:PORT | jack | none; empty: default
+  std::string soundfont;
+  std::string midi_record;
+  std::string opl_record;
+  std::string opl_core = "nuked";  // nuked | mame | woody
+  std::string render;              // song file to render
+  std::string out;                 // audio file of the render
+  int loops = 1;
+  int seconds = 600;
+  std::vector<std::string> errors;  // unknown options or bad values
+};
+
+Options parse_options(int argc, char** argv);
+std::string usage();
+
+}  // namespace host

@@ -1,0 +1,21 @@
+// Live sound: the FM chip and the MIDI line of the PC connected to real
+// outputs (audio device, MIDI ports, recorders). Whatever is missing is
+// named in the notices and left out; the program goes on without it.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "pc/pc.h"
+
+namespace host {
+
+class SoundOutputs {
+ public:
+  virtual ~SoundOutputs() = default;
+};
+
+std::unique_ptr<SoundOutputs> open_live_sound(const Options& options, pc::Pc& pc, std::vector<std::string>& notices);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// Reads the options and runs the program in the terminal, or renders a song.
+#include <cstdio>
+
+#include "host/entry.h"
+#include "host/options.h"
+
+int main(int argc, char** argv) {
+  const host::Options options = host::parse_options(argc, argv);
+  if (options.help) {
+    std::fputs(host::usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("Sambrelovintrax 0.3");
+    return 0;
+  }
+  if (!options.errors.empty()) {
+    for (const std::string& error : options.errors) std::fprintf(stderr, "sambrelovintrax: %s\n", error.c_str());
+    std::fputs("Try sambrelovintrax --help\n", stderr);
+    return 2;
+  }
+  if (!options.render.empty()) return host::render_song(options);
+  return host::run_interactive(options);
+}

@@ -1,0 +1,39 @@
+#include "pc/keyboard.h"
+
+namespace pc {
+
+namespace {
+constexpr uint8_t kEsc = 27;
+}
+
+bool KeyboardBuffer::push(Key key) {
+  if (key.ch == kEsc) esc_since_test_ = true;
+  if (keys_.size() >= kCapacity) return false;
+  keys_.push_back(key);
+  return true;
+}
+
+bool KeyboardBuffer::push_char(uint8_t ch) { return push({ch, 0}); }
+
+bool KeyboardBuffer::push_extended(uint8_t scan_code) { return push({0, scan_code}); }
+
+uint8_t KeyboardBuffer::read() {
+  if (pending_scan_) {
+    const uint8_t scan = *pending_scan_;
+    pending_scan_.reset();
+    return scan;
+  }
+  if (keys_.empty()) return 0;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  if (key.ch == 0) pending_scan_ = key.scan;
+  return key.ch;
+}
+
+bool KeyboardBuffer::esc_test() {
+  const bool down = esc_since_test_;
+  esc_since_test_ = false;
+  return down;
+}
+
+}  // namespace pc

@@ -1,0 +1,44 @@
+// The BIOS keyboard buffer: a bounded queue of keys, each a character code
+// or, for an extended key, 0 with its scan code. Reading an extended key
+// gives 0 first and the scan code on the next read.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace pc {
+
+class KeyboardBuffer {
+ public:
+  // The BIOS ring of 16 words keeps one slot free: 15 keys fit.
+  static constexpr size_t kCapacity = 15;
+
+  // A key typed on the keyboard; false (and a lost key) when the buffer is full.
+  bool push_char(uint8_t ch);
+  bool push_extended(uint8_t scan_code);
+
+  // A key or a pending scan code is waiting.
+  bool has_key() const { return pending_scan_.has_value() || !keys_.empty(); }
+  // Next code; 0 when nothing waits (callers test has_key first).
+  uint8_t read();
+  // CK: discards the typed keys; a scan code already half read survives.
+  void flush() { keys_.clear(); }
+  size_t size() const { return keys_.size(); }
+
+  // Keyboard port 0x60 as the player reads it: a terminal shows no key
+  // releases, so Esc counts as down when it was pressed since the last test.
+  bool esc_test();
+
+ private:
+  struct Key {
+    uint8_t ch;
+    uint8_t scan;
+  };
+  bool push(Key key);
+  std::deque<Key> keys_;
+  std::optional<uint8_t> pending_scan_;
+  bool esc_since_test_ = false;
+};
+
+}  // namespace pc

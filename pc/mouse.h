@@ -1,0 +1,43 @@
+// The mouse driver of interrupt 0x33, functions 0..4, in the 640x200
+// virtual screen of 80-column text mode (8x8 pixels per cell). The host
+// feeds it pointer positions and button states.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+class MouseDriver {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 200;
+
+  // Whether a pointing device is there at all (the host decides).
+  void set_installed(bool installed) { installed_ = installed; }
+  bool installed() const { return installed_; }
+
+  // Function 0: nonzero (0xFFFF) when installed; the pointer is hidden and centred.
+  uint16_t reset();
+  // Functions 1 and 2: the driver counts shows against hides.
+  void show();
+  void hide();
+  bool pointer_visible() const { return installed_ && visible_count_ > 0; }
+  // Function 3: position and buttons (bit 0 left, bit 1 right).
+  void read(int16_t& x, int16_t& y, uint16_t& buttons) const;
+  // Function 4: moves the pointer.
+  void set_position(int x, int y);
+
+  int x() const { return x_; }
+  int y() const { return y_; }
+  // Host side: where the pointer is (pixels) and what is held.
+  void host_move(int x, int y) { set_position(x, y); }
+  void host_buttons(bool left, bool right) { buttons_ = (left ? 1 : 0) | (right ? 2 : 0); }
+
+ private:
+  bool installed_ = false;
+  int visible_count_ = -1;  // hidden after a reset
+  int x_ = kWidth / 2;
+  int y_ = kHeight / 2;
+  uint16_t buttons_ = 0;
+};
+
+}  // namespace pc

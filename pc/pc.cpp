@@ -1,0 +1,35 @@
+#include "pc/pc.h"
+
+#include <cmath>
+
+namespace pc {
+
+Pc::Pc(Host& host)
+    : fm_port([this] { return now_ms(); }), dsp([this] { return now_ms(); }), host_(host), keyboard_port_(keyboard) {
+  ports_.attach(FmChipPort::kIndexPort, &fm_port);
+  ports_.attach(FmChipPort::kDataPort, &fm_port);
+  ports_.attach(Dsp::kResetPort, &dsp);
+  ports_.attach(Dsp::kReadPort, &dsp);
+  ports_.attach(Dsp::kWritePort, &dsp);
+  ports_.attach(kKeyboardPort, &keyboard_port_);
+}
+
+uint16_t Pc::timer_tick() {
+  const double ticks = std::floor(now_ms() / kTickMs);
+  return static_cast<uint16_t>(static_cast<uint64_t>(ticks) & 0xFFFF);
+}
+
+void Pc::delay_ms(unsigned ms) { host_.wait_until(*this, now_ms() + ms); }
+
+bool Pc::key_waiting() {
+  if (keyboard.has_key()) return true;
+  host_.idle(*this);
+  return keyboard.has_key();
+}
+
+uint8_t Pc::read_key() {
+  while (!keyboard.has_key()) host_.idle(*this);
+  return keyboard.read();
+}
+
+}  // namespace pc

@@ -1,0 +1,93 @@
+// The virtual PC the program runs on: text screen, keyboard buffer, mouse
+// driver, port bus with the FM chip and the DSP, drives, and a clock with
+// the BIOS timer tick. The world behind it is a Host: a real terminal and
+// clock, or a script and a virtual clock in tests and renders.
+#pragma once
+#include <cstdint>
+
+#include "pc/drives.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/ports.h"
+#include "pc/sound_devices.h"
+#include "pc/text_screen.h"
+
+namespace pc {
+
+class Pc;
+
+// The world the PC runs in.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The clock, in milliseconds since the PC started.
+  virtual double now_ms() = 0;
+  // Time passes until the deadline: sleep (real) or jump (virtual). Input
+  // that arrives meanwhile goes into the PC; the display is kept drawn.
+  virtual void wait_until(Pc& pc, double deadline_ms) = 0;
+  // The program polled and found nothing to read: wait briefly for input.
+  virtual void idle(Pc& pc) = 0;
+};
+
+// Thrown by a host that must stop the program: a signal to end (the
+// program's song is then rescued by the caller) or, in tests, a script
+// that has run out of input.
+struct HostStop {
+  int signal = 0;
+};
+
+// Thrown by the program to end with an exit code (the end of a DOS
+// program from deep inside it).
+struct ProgramExit {
+  int code = 0;
+};
+
+class Pc {
+ public:
+  static constexpr double kTickMs = 54.9254;  // 65536 / 1193182 Hz
+  static constexpr uint16_t kKeyboardPort = 0x60;
+
+  explicit Pc(Host& host);
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  TextScreen screen;
+  KeyboardBuffer keyboard;
+  MouseDriver mouse;
+  Drives drives;
+  FmChipPort fm_port;
+  Dsp dsp;
+
+  Host& host() { return host_; }
+  double now_ms() { return host_.now_ms(); }
+  // The low word of the BIOS tick count at 0040:006C.
+  uint16_t timer_tick();
+  void delay_ms(unsigned ms);
+
+  // KEYPRESSED: a key or pending scan code waits. Finding none, the PC
+  // gives the host a moment for input, so a polling loop does not spin.
+  bool key_waiting();
+  // READKEY: waits for a key.
+  uint8_t read_key();
+
+  void out(uint16_t port, uint8_t value) { ports_.out(port, value); }
+  uint8_t in(uint16_t port) { return ports_.in(port); }
+
+ private:
+  class KeyboardPort : public PortDevice {
+   public:
+    explicit KeyboardPort(KeyboardBuffer& keyboard) : keyboard_(keyboard) {}
+    void out(uint16_t, uint8_t) override {}
+    // Scan code 1 is Esc pressed; 0x81 its release.
+    uint8_t in(uint16_t) override { return keyboard_.esc_test() ? 0x01 : 0x81; }
+
+   private:
+    KeyboardBuffer& keyboard_;
+  };
+
+  Host& host_;
+  PortBus ports_;
+  KeyboardPort keyboard_port_;
+};
+
+}  // namespace pc

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Sambrelovintrax on Debian 12.
+#   ./setup.sh run [options]   install what is missing, build, start the editor
+#   ./setup.sh test            install what is missing, build, run every test
+#   ./setup.sh build           install what is missing and build
+# Installing needs root or sudo; without either it names the missing packages.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libncurses-dev libadplug-dev libsdl2-dev librtmidi-dev libfluidsynth-dev libsndfile1-dev
+  timgm6mb-soundfont
+  libgtest-dev libgmock-dev libbenchmark-dev
+  tmux jackd1 jack-tools clang python3 python3-mido sndfile-tools
+)
+
+missing_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  echo "${missing[@]:-}"
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      as_root=(sudo)
+    else
+      echo "These Debian packages are missing: $missing" >&2
+      echo "Install them as root (apt-get install $missing) and run this again." >&2
+      exit 1
+    fi
+  fi
+  echo "Installing: $missing"
+  export DEBIAN_FRONTEND=noninteractive
+  # shellcheck disable=SC2086
+  if ! "${as_root[@]}" apt-get install -y --no-install-recommends $missing; then
+    "${as_root[@]}" apt-get update
+    # shellcheck disable=SC2086
+    "${as_root[@]}" apt-get install -y --no-install-recommends $missing
+  fi
+}
+
+build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)"
+}
+
+command=${1:-run}
+[ $# -gt 0 ] && shift
+case "$command" in
+  run)
+    install_packages
+    build
+    exec ./build/sambrelovintrax "$@"
+    ;;
+  test)
+    install_packages
+    build
+    cd build && ctest --output-on-failure -j"$(nproc)" "$@"
+    ;;
+  build)
+    install_packages
+    build
+    ;;
+  *)
+    echo "usage: ./setup.sh run|test|build" >&2
+    exit 2
+    ;;
+esac

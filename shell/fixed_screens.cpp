@@ -1,0 +1,136 @@
+// Fixed screens: credits, introduction and help.
+#include <array>
+
+#include "shell/program.h"
+
+namespace {
+
+std::string padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+constexpr std::array<const char*, 21> kHelpRows = {
+    " EDITOR:",
+    "                                |  You can use microsoft compatible",
+    " ALT Q   - Quit program         |  mouse too. Program check it",
+    " A...G   - Note value           |  automatically.",
+    " 0...7   - Octave               |  When you use mouse, you should",
+    "   \".\"   - Note continue        |  know, that Sambrelovintrax 0.2",
+    " Space   - Note off             |  version not use mouse on every",
+    " F1..F10 - On/Off 1-10          |  functions !",
+    " Sft -\"- - On/Off 11-16         |",
+    " Home    - First note           |  Alt M   - Output channels",
+    " Insert  - Table On/Off         |  Alt O   - Table speed range",
+    " PgUp    - Page reverse         |",
+    " PgDn    - Page forward         |  Mouse: click a command, a",
+    " Alt B   - Goto build           |  note cell, a track switch or",
+    " Alt C   - Goto copy \"ON\" chs.  |  the song name. The right",
+    " Alt D   - Delete song (memory) |  button leaves a screen and",
+    " Alt L   - Load song            |  stops playing.",
+    " Alt P   - Play song            |",
+    " Alt T   - Goto table     ______|______",
+    " Alt W   - Save song      |   E S C    |  Leaves this help",
+    " Alt S   - Sound edit     |  E X I T   |  and edits again.",
+};
+
+}  // namespace
+
+// EDITOR: the credits screen, then the start-up work that writes on it:
+// configuration, reset, mouse detection, keyboard flush.
+void Program::EDITOR() {
+  credits_screen();
+  LOADER2();
+  NOLLAUS();
+  NAPPAAHIIRI();
+  for (const std::string& line : options.device_notices) con.writeln(line);
+  for (const std::string& line : notices) con.writeln(line);
+  notices.clear();
+  con.CK();
+}
+
+void Program::credits_screen() {
+  con.CLRSCR();
+  con.TEXTCOLOR(15);
+  con.TEXTBACKGROUND(1);
+  con.GOTOXY(1, 1);
+  con.CLREOL();
+  con.GOTOXY(37, 1);
+  con.write("Welcome to");
+  con.GOTOXY(1, 2);
+  con.CLREOL();
+  con.writeln(padded(std::string(31, ' ') + "Sambrelovintrax", 72));
+  con.TEXTCOLOR(4);
+  con.TEXTBACKGROUND(0);
+  con.writeln();
+  con.writeln("                                 Version 0.3");
+  con.TEXTCOLOR(10);
+  con.writeln();
+  con.writeln("                   Written by the Sambrelovintrax developers");
+  con.writeln();
+  con.writeln("                                 With thanks to");
+  con.writeln();
+  con.writeln("                   every musician who tried the early versions,");
+  con.writeln("                   everyone who keeps old sound cards singing,");
+  con.writeln("                   and you, for making music with it.");
+  con.writeln();
+  con.TEXTCOLOR(15);
+  con.writeln();
+}
+
+// WINDOW1: the introduction window; returns when a key waits, unread.
+void Program::WINDOW1() {
+  FRAMEWINDOW(2, 3, 60, 23, 0);
+  con.WINDOW(3, 4, 59, 22);
+  con.TEXTCOLOR(15);
+  con.TEXTBACKGROUND(1);
+  con.CLRSCR();
+  con.GOTOXY(1, 1);
+  const std::array<const char*, 18> rows = {
+      "",
+      "  This program is so beautiful...",
+      "  You can use (max) 11 Sound Blaster channel and",
+      "  4 MIDI channel together.",
+      "  You can also use only Midi, when you have 16 channel",
+      "  to use with Midi !!!",
+      "  Program use Sound Blaster with I/O address 220 Hex.",
+      "",
+      "",
+      "",
+      "  I hope, that you have fun time with this editor.",
+      "",
+      "",
+      "",
+      "  Made by the Sambrelovintrax developers.",
+      "",
+      "",
+      "         Press any key to continue...",
+  };
+  for (const char* row : rows) con.writeln(padded(row, 55));
+  while (!con.KEYPRESSED()) {
+  }
+}
+
+// HELP: the editor's key list; returns after Esc with VA = 0.
+void Program::HELP() {
+  FRAMEWINDOW(8, 2, 80, 24, 0);
+  con.GOTOXY(36, 1);
+  con.write("HELP");
+  con.WINDOW(9, 3, 79, 23);
+  con.TEXTCOLOR(14);
+  con.TEXTBACKGROUND(9);
+  con.CLRSCR();
+  con.writeln(padded(kHelpRows[0], 68));
+  con.TEXTCOLOR(0);
+  for (size_t row = 1; row < kHelpRows.size(); ++row) {
+    // A line end after the window's last row would scroll it.
+    if (row + 1 < kHelpRows.size()) {
+      con.writeln(padded(kHelpRows[row], 68));
+    } else {
+      con.write(padded(kHelpRows[row], 68));
+    }
+  }
+  while (Console::upcase(con.READKEY()) != 27) {
+  }
+  VA = 0;
+}

@@ -1,0 +1,174 @@
+// Main program: start-up, the command loop and the end of the program.
+#include "console/keys.h"
+#include "shell/program.h"
+
+namespace {
+std::string padded(std::string text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+}  // namespace
+
+Program::Program(pc::Pc& pc_ref, ProgramOptions opts) : pc(pc_ref), con(pc_ref), options(std::move(opts)) {
+  params = options.params;
+}
+
+void Program::halt(int exit_code) { throw pc::ProgramExit{exit_code}; }
+
+int Program::run() {
+  try {
+    startup();
+    while (command_pass()) {
+    }
+    end_screen();
+    return 0;
+  } catch (const pc::ProgramExit& exit) {
+    return exit.code;
+  }
+}
+
+void Program::startup() {
+  con.WINDOW(1, 1, 80, 25);
+  VALT = 1;
+  EDITOR();
+  HVA = 1;
+  con.CK();
+  con.CLRSCR();
+  WINDOW1();
+}
+
+// One pass of the command loop: the base screen, the pattern editor, and
+// the command of the key it hands back. Runs at most one command.
+bool Program::command_pass() {
+  INITIALIZE();
+  con.CK();
+  con.TEXTCOLOR(15);
+  con.TEXTBACKGROUND(0);
+  con.GOTOXY(30, 1);
+  // The name line ends at the row's end, so a long name never wraps.
+  con.write((" Song name for edit : " + NAME).substr(0, 50));
+  con.CLREOL();
+  con.GOTOXY(1, 25);
+  con.write(std::string("[PgUp/PgDn]-Page [") + char(27) + char(24) + char(25) + char(26) +
+            "]-Move cursor  [Home]-First note            [ALT+Q] Quit");
+  con.CLREOL();
+  EDIT1();
+  switch (CH) {
+    case key::kAltW:
+      con.WINDOW(1, 1, 80, 25);
+      con.GOTOXY(1, 25);
+      con.CLREOL();
+      con.write(padded(" Disk manager for music editor  Write File", 75));
+      DISKW();
+      break;
+    case key::kAltL:
+      RDI = ".sod";
+      PATH = DAR + ":\\editor\\songdata\\";
+      con.WINDOW(1, 1, 80, 25);
+      con.GOTOXY(1, 25);
+      con.CLREOL();
+      con.write(padded(" Disk manager for music editor  Load File", 75));
+      DISKL();
+      break;
+    case key::kAltD:
+      delete_dialog();
+      break;
+    case key::kAltC:
+      COPYAREA();
+      INITIALIZE();
+      break;
+    case key::kAltB:
+      BUILD();
+      INITIALIZE();
+      break;
+    case key::kAltM:
+      MIDICH();
+      INITIALIZE();
+      break;
+    case key::kAltP:
+      con.TEXTBACKGROUND(0);
+      con.CLREOL();
+      con.WINDOW(1, 1, 80, 25);
+      con.GOTOXY(1, 1);
+      con.CLREOL();
+      con.write(" ESC - stop play... ");
+      con.GOTOXY(1, 25);
+      con.CLREOL();
+      PLAY();
+      PG = 1;
+      con.CK();
+      break;
+    case key::kAltS:
+      SOUNDEDIT();
+      INITIALIZE();
+      break;
+    case key::kAltT:
+      PATH = DAR + ":\\editor\\sound\\";
+      RDI = ".bn0";
+      HITTO();
+      DIRRILENKKI();
+      EXTENDED();
+      break;
+    case key::kAltO:
+      OPTIONS();
+      INITIALIZE();
+      break;
+    case key::kAltQ:
+      return !quit_dialog();
+    default:
+      break;
+  }
+  return true;
+}
+
+// Reads one answer key; an extended key is read whole, so its scan code is
+// not left behind to be taken as the next key.
+static uint8_t read_answer(Console& con) {
+  uint8_t answer = con.READKEY();
+  if (answer == 0) {
+    con.READKEY();
+    return 0;
+  }
+  return Console::upcase(answer);
+}
+
+void Program::delete_dialog() {
+  FRAMEWINDOW(9, 9, 36, 14, 0);
+  con.WINDOW(10, 10, 35, 13);
+  con.CLRSCR();
+  con.GOTOXY(1, 2);
+  con.writeln(" Delete ? Are you sure !");
+  CH = read_answer(con);
+  if (CH != 'Y') return;
+  con.write(" I destroy everything...");
+  con.DELAY(1000);
+  NOLLAUS();
+  // The reset forgets the mouse; it is still there, so take it back.
+  A = ALUSTAHIIRI() != 0 ? 1 : 0;
+}
+
+bool Program::quit_dialog() {
+  FRAMEWINDOW(9, 6, 79, 18, 0);
+  con.WINDOW(10, 7, 78, 17);
+  con.TEXTBACKGROUND(4);
+  con.TEXTCOLOR(128);
+  con.CLRSCR();
+  for (int i = 0; i < 4; ++i) con.writeln();
+  con.writeln("                           TERMINATE PROGRAM");
+  con.writeln();
+  con.writeln("                      Are you really sure ? (Y/N)");
+  con.CK();
+  CH = read_answer(con);
+  return CH == 'Y';
+}
+
+void Program::end_screen() {
+  con.WINDOW(1, 1, 80, 25);
+  con.TEXTCOLOR(15);
+  con.TEXTBACKGROUND(0);
+  con.CLRSCR();
+  for (int i = 0; i < 5; ++i) con.writeln();
+  con.writeln("                               Bye bye.... ");
+  con.writeln();
+  con.writeln();
+}

@@ -1,0 +1,138 @@
+// The program: all its variables (grouped by the subsystem that owns them)
+// and its procedures, each defined in its subsystem's file. It runs on the
+// virtual PC and touches the world only through it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "editor/editor_state.h"
+#include "files/files_state.h"
+#include "pc/pc.h"
+#include "player/player_state.h"
+#include "song/song_state.h"
+#include "sound/sound_state.h"
+
+// Settings of this build of the program, from the command line.
+struct ProgramOptions {
+  std::vector<std::string> params;  // every command-line parameter, in order
+  bool quick_start = false;         // calibrate on the virtual clock
+  // Lines the host wants shown on the start-up screen (audio, MIDI, mouse).
+  std::vector<std::string> device_notices;
+};
+
+class Program : public SongState, public SoundState, public PlayerState, public EditorState, public FilesState {
+ public:
+  Program(pc::Pc& pc, ProgramOptions options = {});
+
+  // Start-up, the command loop, and the end after a confirmed quit.
+  // Returns the exit code.
+  int run();
+
+  pc::Pc& pc;
+  Console con;
+  ProgramOptions options;
+  // Messages for the user gathered while the start-up screen is up (or
+  // later, shown by the next screen that has room for them).
+  std::vector<std::string> notices;
+  // Set whenever the song in memory is changed, cleared when it is written
+  // or loaded; a song never changed needs no rescue.
+  bool song_changed = false;
+
+  // --- shell: main program and command loop ---
+  void startup();
+  bool command_pass();  // false after a confirmed quit
+  void delete_dialog();
+  bool quit_dialog();
+  void end_screen();
+  [[noreturn]] void halt(int exit_code);
+  // --- shell: framed windows and header line ---
+  void FRAMEWINDOW(uint8_t WX, uint8_t WY, uint8_t WXE, uint8_t WXY, uint8_t TITTLE);
+  void INITIALIZE();
+  // --- shell: fixed screens ---
+  void EDITOR();
+  void credits_screen();
+  void WINDOW1();
+  void HELP();
+
+  // --- song: data, reset, note codec ---
+  void NOLLAUS();
+  void INVERT();
+  void MUUTOS();
+
+  // --- sound: FM driver ---
+  void DELLAAFM();
+  void FMOUT();
+  void SOITAFM();
+  void FMOFF();
+  void TESTAAON();
+  void TESTAAOFF();
+  void W();
+  void J();
+  void set_ofs();  // OFS for DB: 0, 5 if 3 < DB < 7, 10 if 6 < DB < 10
+  // --- sound: MIDI through the DSP ---
+  void ASETACOMMAND();
+  void ODOTABITTI();
+  void KANAVA();
+  void SAMMUTA();
+  void LAITANUOTTI();
+  void LAITANUOTTI2();
+  void VOLUME();
+  void MIN();
+  void MIDION();
+  void MIDIOFF();
+  void DSPRESET();
+  // --- sound: library and channel voices ---
+  void LATAASOUNDI();
+  void VAIHDASOUNDI();
+  void OTASOUNDI();
+
+  // --- player: song player, calibration and row delay ---
+  void PLAY();
+  void PLAY2();
+  void CALIBRATE();
+  void BEATTI();
+
+  // --- editor: pattern editor, keys and note entry ---
+  void EDIT1();
+  void EDITORWINDOW1();
+  void READCHAR();
+  void READ2();
+  void VAIHTO();
+  // --- editor: mouse ---
+  uint16_t ALUSTAHIIRI();
+  void NAYTAKURSORI();
+  void KATKEKURSORI();
+  void LUETILA(int16_t& x, int16_t& y, int16_t& button1, int16_t& button2);
+  void HEIVAAHIIRI();
+  void NAPPAAHIIRI();
+  void NOLLAAHIIRU();
+  void HIIRULAINEN();
+  void HIIRUMENEE();
+  // --- editor: arrangement ---
+  void BUILD();
+  void POHJAT2();
+  void PAIVITA2();
+  // --- editor: tables and sound picker ---
+  void EXTENDED();
+  void BANK();
+  void OPTIONS();
+  // --- editor: FM voice editor ---
+  void SOUNDEDIT();
+  // --- editor: output channel mapping ---
+  void MIDICH();
+  void POHJAT();
+  void PAIVITA();
+  // --- editor: page copy ---
+  void COPYAREA();
+
+  // --- files: configuration, paths and listing ---
+  void LOADER2();
+  void DIRRILENKKI();
+  void PRINTFILES();
+  void HITTO();
+  // --- files: song files ---
+  void DISKL();
+  void DISKW();
+};

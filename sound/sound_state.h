@@ -1,0 +1,23 @@
+// FM driver, MIDI and sound library variables.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "song/offset_array.h"
+
+using VoiceRegisters = OffsetArray<uint8_t, 1, 20>;
+using LibrarySound = OffsetArray<uint8_t, 1, 52>;
+
+struct SoundState {
+  // Voice registers of FM channels 1..9, slots 1..11 in SBI order.
+  std::array<VoiceRegisters, 10> XB{};
+  uint8_t DB = 0;   // FM channel addressed by DELLAAFM and the test notes
+  uint8_t OFS = 0;  // operator offset of DB: 0, 5 or 10
+  uint8_t BEMR = 0;
+  uint8_t HH = 0;
+  uint8_t LF = 0;
+  int32_t TIKU = 0;
+  uint8_t NUOT = 0;  // MIDI note-on note
+  uint8_t X2 = 0;    // MIDI note-off note
+  std::array<LibrarySound, 256> LIBRARY{};  // voice in bytes 37..47
+};

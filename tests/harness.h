@@ -1,0 +1,117 @@
+// Test harness: the program on the virtual PC with a scripted keyboard and
+// mouse, a virtual clock, and recorders on the FM chip and the MIDI line.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "pc/pc.h"
+#include "shell/program.h"
+
+namespace test {
+
+// A person at the keyboard, on a virtual clock. Untimed steps happen one at
+// a time whenever the program waits for input and finds none; timed steps
+// happen when the clock reaches their time. With nothing left to do, a wait
+// for input ends the run (pc::HostStop).
+class ScriptHost : public pc::Host {
+ public:
+  using Step = std::function<void(pc::Pc&)>;
+
+  double now_ms() override { return now_ms_; }
+  void wait_until(pc::Pc& pc, double deadline_ms) override;
+  void idle(pc::Pc& pc) override;
+
+  void then(Step step) { steps_.push_back(std::move(step)); }
+  void at(double time_ms, Step step);
+  bool script_done() const { return steps_.empty() && timed_.empty(); }
+
+  // Virtual time one poll of an idle program costs.
+  double idle_ms = 1.0;
+  // Extra virtual time charged for each call of advance(), for tests that
+  // model a slow machine.
+  void advance(double ms) { now_ms_ += ms; }
+  int idle_calls = 0;
+
+ private:
+  void run_timed_until(pc::Pc& pc, double time_ms);
+  struct Timed {
+    double time_ms;
+    Step step;
+  };
+  double now_ms_ = 0;
+  std::deque<Step> steps_;
+  std::vector<Timed> timed_;  // kept sorted by time
+};
+
+struct FmWrite {
+  double time_ms;
+  uint8_t reg;
+  uint8_t value;
+  bool operator==(const FmWrite& o) const { return reg == o.reg && value == o.value; }
+};
+
+class RecordingFmSink : public pc::FmSink {
+ public:
+  void fm_write(double time_ms, uint8_t reg, uint8_t value) override { writes.push_back({time_ms, reg, value}); }
+  std::vector<FmWrite> writes;
+};
+
+class RecordingMidiSink : public pc::MidiSink {
+ public:
+  void midi_byte(double time_ms, uint8_t byte) override {
+    bytes.push_back(byte);
+    times_ms.push_back(time_ms);
+  }
+  std::vector<uint8_t> bytes;
+  std::vector<double> times_ms;
+};
+
+// A drive C in a fresh temporary folder with editor.dat naming C and the
+// sound and song folders, and a Program on a PC over it.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+  ~ProgramTest() override;
+
+  // Builds the program anew (after files were put on the drive, say).
+  void make_program(ProgramOptions options = {});
+
+  // Script steps: keys as a person types them.
+  void type(const std::string& text);  // plain characters
+  void key(uint8_t ch);                // one plain key code
+  void press(uint8_t scan_code);       // an extended key: 0, then its scan code
+  void step(ScriptHost::Step s) { host.then(std::move(s)); }
+
+  // Runs fn until it returns or the script runs out; true if it returned.
+  bool run(const std::function<void()>& fn);
+  // Runs the whole program; the exit code, or -1 if the script ran out.
+  int run_program();
+
+  // Screen as a person sees it: raw code page 437 text of a row (1..25),
+  // a cell's character and attribute.
+  std::string row(int r) const { return pc.screen.row_text(r); }
+  std::string text(int column, int r, int length) const { return row(r).substr(column - 1, length); }
+  uint8_t ch(int column, int r) const { return pc.screen.cell(column, r).ch; }
+  uint8_t attr(int column, int r) const { return pc.screen.cell(column, r).attr; }
+
+  // Files on the drive, by host path relative to its root.
+  std::filesystem::path drive_path(const std::string& relative) const { return root / relative; }
+  void write_file(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+  std::vector<uint8_t> read_file(const std::string& relative) const;
+
+  std::filesystem::path root;
+  ScriptHost host;
+  pc::Pc pc{host};
+  RecordingFmSink fm;
+  RecordingMidiSink midi;
+  std::unique_ptr<Program> prog;
+};
+
+}  // namespace test
