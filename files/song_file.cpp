@@ -3,3 +3,7 @@
 
 void Program::DISKL() {}
 void Program::DISKW() {}
+bool Program::write_rescue(std::string& message) {
+  message = "no rescue file written";
+  return false;
+}

@@ -135,4 +135,7 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   // --- files: song files ---
   void DISKL();
   void DISKW();
+  // Writes the song in memory to RESCUE.sod in the song folder (an older
+  // rescue file kept as RESCUE.bak); false with a message on failure.
+  bool write_rescue(std::string& message);
 };
