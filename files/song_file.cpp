@@ -7,3 +7,6 @@ bool Program::write_rescue(std::string& message) {
   message = "no rescue file written";
   return false;
 }
+
+void Program::mark_song_clean() {}
+bool Program::song_needs_rescue() { return false; }

@@ -26,13 +26,18 @@ fs::path user_drive() {
 void fill_user_drive(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::create_directories(to, ec);
-  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const fs::path target = to / fs::relative(it->path(), from, ec);
-    if (it->is_directory(ec)) {
-      fs::create_directories(target, ec);
+  // Copy in the source's own listing order, so that sound numbers (a sound's
+  // place in its folder's listing) come out as the bundle made them.
+  pc::Drives source;
+  source.map('S', from);
+  for (const pc::DirEntry& entry : source.find("S:\\*", 0x31)) {
+    auto item = source.resolve("S:\\" + entry.name);
+    if (!item) continue;
+    const fs::path target = to / item->filename();
+    if (entry.attr & pc::attr::kDirectory) {
+      fill_user_drive(*item, target);
     } else if (!fs::exists(target, ec)) {
-      fs::copy_file(it->path(), target, ec);
+      fs::copy_file(*item, target, ec);
     }
   }
 }

@@ -1,7 +1,10 @@
 #include "pc/drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <ctime>
 #include <system_error>
@@ -36,6 +39,16 @@ uint32_t dos_time(const struct stat& st) {
   const uint32_t date = static_cast<uint32_t>(((tm.tm_year - 80) & 0x7F) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
   const uint32_t clock = static_cast<uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
   return date << 16 | clock;
+}
+
+// When a file came into the folder: its birth time where the file system
+// keeps one, else its last change.
+int64_t creation_ns(const fs::path& path, const struct stat& st) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
+    return sx.stx_btime.tv_sec * 1000000000LL + sx.stx_btime.tv_nsec;
+  }
+  return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -136,23 +149,27 @@ bool Drives::is_directory(const std::string& dos_path) const {
 }
 
 std::vector<DirEntry> Drives::find(const std::string& dos_pattern, uint8_t attr_mask) const {
-  std::vector<DirEntry> out;
   const size_t cut = dos_pattern.find_last_of("\\/:");
   const std::string dir = cut == std::string::npos ? std::string() : dos_pattern.substr(0, cut + 1);
   const std::string pattern = cut == std::string::npos ? dos_pattern : dos_pattern.substr(cut + 1);
   auto host_dir = resolve(dir.empty() ? std::string(".") : dir);
   std::error_code ec;
-  if (!host_dir || !fs::is_directory(*host_dir, ec)) return out;
-  for (const auto& entry : fs::directory_iterator(*host_dir, ec)) {
-    const std::string name = entry.path().filename().string();
+  if (!host_dir || !fs::is_directory(*host_dir, ec)) return {};
+  struct Found {
+    int64_t created_ns;
+    DirEntry entry;
+  };
+  std::vector<Found> found;
+  for (const auto& item : fs::directory_iterator(*host_dir, ec)) {
+    const std::string name = item.path().filename().string();
     if (!wildcard_match(pattern, name)) continue;
     struct stat st {};
-    if (::stat(entry.path().c_str(), &st) != 0) continue;
+    if (::stat(item.path().c_str(), &st) != 0) continue;
     DirEntry d;
     const bool is_dir = S_ISDIR(st.st_mode);
     d.attr = is_dir ? attr::kDirectory : attr::kArchive;
     if (name[0] == '.') d.attr |= attr::kHidden;
-    if (!is_dir && ::access(entry.path().c_str(), W_OK) != 0) d.attr |= attr::kReadOnly;
+    if (!is_dir && ::access(item.path().c_str(), W_OK) != 0) d.attr |= attr::kReadOnly;
     if (!is_dir && !S_ISREG(st.st_mode)) d.attr |= attr::kSystem;
     // DOS returns ordinary files always; the rest only when the mask asks.
     const uint8_t special = d.attr & (attr::kHidden | attr::kSystem | attr::kDirectory);
@@ -160,8 +177,15 @@ std::vector<DirEntry> Drives::find(const std::string& dos_pattern, uint8_t attr_
     d.time = dos_time(st);
     d.size = static_cast<uint32_t>(st.st_size);
     d.name = upper_string(name);
-    out.push_back(d);
+    found.push_back({creation_ns(item.path(), st), d});
   }
+  // A DOS directory lists its entries in the order they were made, so a
+  // file added later comes last and the numbers of the others stay.
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.created_ns != b.created_ns ? a.created_ns < b.created_ns : a.entry.name < b.entry.name;
+  });
+  std::vector<DirEntry> out;
+  for (Found& f : found) out.push_back(std::move(f.entry));
   return out;
 }
 

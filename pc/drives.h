@@ -1,7 +1,8 @@
 // DOS drives over host folders: each drive letter stands for a host
 // directory; paths use "\" (or "/") separators, names match without regard
-// to case, and a directory search returns names in upper case in the host's
-// own order. Nothing outside a drive's folder can be reached through it.
+// to case, and a directory search returns names in upper case in the order
+// the files came into the folder, as a DOS directory does. Nothing outside
+// a drive's folder can be reached through it.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -19,7 +19,18 @@ uint16_t Pc::timer_tick() {
   return static_cast<uint16_t>(static_cast<uint64_t>(ticks) & 0xFFFF);
 }
 
-void Pc::delay_ms(unsigned ms) { host_.wait_until(*this, now_ms() + ms); }
+void Pc::set_virtual_time(bool on) {
+  if (on && !virtual_time_) virtual_now_ms_ = host_.now_ms();
+  virtual_time_ = on;
+}
+
+void Pc::delay_ms(unsigned ms) {
+  if (virtual_time_) {
+    virtual_now_ms_ += ms;
+    return;
+  }
+  host_.wait_until(*this, now_ms() + ms);
+}
 
 bool Pc::key_waiting() {
   if (keyboard.has_key()) return true;

@@ -59,7 +59,12 @@ class Pc {
   Dsp dsp;
 
   Host& host() { return host_; }
-  double now_ms() { return host_.now_ms(); }
+  double now_ms() { return virtual_time_ ? virtual_now_ms_ : host_.now_ms(); }
+  // While on, time is the PC's own: delays pass at once and the tick
+  // follows them (a calibration on an ideal machine, a faster-than-real
+  // render). Turned off, the host's clock is back.
+  void set_virtual_time(bool on);
+  bool virtual_time() const { return virtual_time_; }
   // The low word of the BIOS tick count at 0040:006C.
   uint16_t timer_tick();
   void delay_ms(unsigned ms);
@@ -86,6 +91,8 @@ class Pc {
   };
 
   Host& host_;
+  bool virtual_time_ = false;
+  double virtual_now_ms_ = 0;
   PortBus ports_;
   KeyboardPort keyboard_port_;
 };

@@ -36,9 +36,11 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   // Messages for the user gathered while the start-up screen is up (or
   // later, shown by the next screen that has room for them).
   std::vector<std::string> notices;
-  // Set whenever the song in memory is changed, cleared when it is written
-  // or loaded; a song never changed needs no rescue.
-  bool song_changed = false;
+  // The song as it was after the last reset, load or write, in the song
+  // file format: a song that still equals it needs no rescue.
+  std::vector<uint8_t> clean_song_image;
+  void mark_song_clean();
+  bool song_needs_rescue();
 
   // --- shell: main program and command loop ---
   void startup();

@@ -36,5 +36,5 @@ void Program::NOLLAUS() {
   for (auto& name : DIRRI) name.clear();
   for (int t = 1; t <= 16; ++t) ONOFF[t] = 1;
   LATAASOUNDI();
-  song_changed = false;
+  mark_song_clean();
 }
