@@ -1,12 +1,184 @@
 // Mouse driver layer and the pattern editor's click dispatcher.
+#include <string>
+
 #include "shell/program.h"
 
-uint16_t Program::ALUSTAHIIRI() { return 0; }
-void Program::NAYTAKURSORI() {}
-void Program::KATKEKURSORI() {}
-void Program::LUETILA(int16_t&, int16_t&, int16_t&, int16_t&) {}
-void Program::HEIVAAHIIRI() {}
-void Program::NAPPAAHIIRI() { A = 0; }
-void Program::NOLLAAHIIRU() {}
-void Program::HIIRULAINEN() {}
-void Program::HIIRUMENEE() {}
+namespace {
+
+const char* const kMouseFound = "                            Found compatible mouse ";
+const char* const kMouseNotFound = "                               Mouse not found ";
+
+// Command column and its rows (pixel y of each label's row).
+constexpr int kColumnLeft = 8, kColumnRight = 47;
+constexpr int kPlayY = 32, kBuildY = 64, kMidiY = 80, kCopyY = 96, kTableY = 112;
+constexpr int kLoadY = 128, kWriteY = 144, kInsY = 168;
+// Page area: the note cells of lines 0..15.
+constexpr int kPageLeft = 72, kPageRight = 568, kPageTop = 32, kPageBottom = 152;
+// Row of the track switch blocks.
+constexpr int kSwitchY = 24, kSwitchLeft = 80, kSwitchRight = 560;
+// The song-name text of the header line.
+constexpr int kNameLeft = 240, kNameRight = 464, kNameBottom = 8;
+
+constexpr size_t kSongNameMax = 8;
+
+// A song name becomes a file name in the song folder, so it may not name
+// another folder or carry an extension of its own.
+bool is_plain_song_name(const std::string& name) {
+  return name.size() <= kSongNameMax && name.find_first_of("\\/:.") == std::string::npos;
+}
+
+// The track whose three note columns and following blank hold pixel x.
+uint8_t track_at(int x) {
+  if (x <= 97) return 1;
+  return static_cast<uint8_t>((x - 98) / 32 + 2);
+}
+
+}  // namespace
+
+// ALUSTAHIIRI: driver function 0; nonzero when a driver is installed.
+uint16_t Program::ALUSTAHIIRI() { return pc.mouse.reset(); }
+
+// NAYTAKURSORI: driver function 1, show the pointer.
+void Program::NAYTAKURSORI() { pc.mouse.show(); }
+
+// KATKEKURSORI: driver function 2, hide the pointer.
+void Program::KATKEKURSORI() { pc.mouse.hide(); }
+
+// LUETILA: driver function 3, position and the left and right button bits.
+// Without a driver the registers keep what they held, so the arguments do too.
+void Program::LUETILA(int16_t& x, int16_t& y, int16_t& button1, int16_t& button2) {
+  int16_t cx = x, dx = y;
+  uint16_t bx = static_cast<uint16_t>((button1 & 1) | ((button2 & 1) << 1));
+  pc.mouse.read(cx, dx, bx);
+  x = cx;
+  y = dx;
+  button1 = static_cast<int16_t>(bx & 1);
+  button2 = static_cast<int16_t>((bx >> 1) & 1);
+}
+
+// HEIVAAHIIRI: driver function 4, park the pointer at x 64, y 16.
+void Program::HEIVAAHIIRI() { pc.mouse.set_position(64, 16); }
+
+// NAPPAAHIIRI: detect the mouse at start-up and say whether it was found.
+void Program::NAPPAAHIIRI() {
+  if (ALUSTAHIIRI() != 0) {
+    A = 1;
+    con.writeln(kMouseFound);
+  } else {
+    A = 0;
+    con.writeln(kMouseNotFound);
+  }
+  con.writeln();
+}
+
+// NOLLAAHIIRU: check the mouse on entering the editor; a lost mouse ends
+// the program with exit code 1.
+void Program::NOLLAAHIIRU() {
+  if (ALUSTAHIIRI() == 0) {
+    con.writeln();
+    A = 0;
+    con.CLRSCR();
+    con.writeln(kMouseNotFound);
+    con.writeln();
+    halt(1);
+  }
+  A = 1;
+}
+
+// HIIRULAINEN: show the pointer and read the mouse state.
+void Program::HIIRULAINEN() {
+  NAYTAKURSORI();
+  LUETILA(HX, HY, N1, N2);
+}
+
+// HIIRUMENEE: the pattern editor's left-click dispatcher.
+void Program::HIIRUMENEE() {
+  con.CK();
+  CH = 255;
+  const int x = HX, y = HY;
+  if (x >= kColumnLeft && x <= kColumnRight) {
+    run_command_column(y);
+  } else if (x >= kPageLeft && x <= kPageRight && y >= kPageTop && y <= kPageBottom) {
+    select_cell(x, y);
+  } else if (y == kSwitchY && x >= kSwitchLeft && x <= kSwitchRight) {
+    toggle_switch_at(x);
+  } else if (y >= 0 && y <= kNameBottom && x >= kNameLeft && x <= kNameRight) {
+    ask_song_name();
+  }
+  HVA = 0;
+}
+
+// A click in the command column runs the command of its row, if any, and
+// always sends the editor back to the command loop.
+void Program::run_command_column(int y) {
+  switch (y) {
+    case kPlayY:
+      con.GOTOXY(1, 1);
+      con.CLREOL();
+      KATKEKURSORI();
+      con.write(" Mouse button 2 - stop play... ");
+      PLAY();
+      INITIALIZE();
+      break;
+    case kBuildY:
+      BUILD();
+      INITIALIZE();
+      break;
+    case kMidiY:
+      MIDICH();
+      break;
+    case kCopyY:
+      COPYAREA();
+      break;
+    case kTableY:
+      EXTENDED();
+      break;
+    case kLoadY:
+      DISKL();
+      break;
+    case kWriteY:
+      DISKW();
+      break;
+    case kInsY:
+      VAIHTO();
+      break;
+    default:
+      break;
+  }
+  VA = 0;
+}
+
+// A click on a note cell moves the cursor there; the pointer steps one row
+// down off the cell unless the right button is held too.
+void Program::select_cell(int x, int y) {
+  X1 = track_at(x);
+  Y1 = static_cast<int16_t>((y + 4) / 8 - 4);  // y / 8 rounded, halves up
+  if (N2 != 1) pc.mouse.set_position(x, y + 8);
+  VA = 1;
+}
+
+// A click on a track's switch block toggles it; anywhere else on the row
+// only asks for the header to be redrawn.
+void Program::toggle_switch_at(int x) {
+  if ((x - 48) % 32 == 0) {
+    const int track = (x - 48) / 32;
+    ++ONOFF[track];
+  }
+  for (int k = 1; k <= 16; ++k) {
+    if (ONOFF[k] > 1) ONOFF[k] = 0;
+  }
+  VA = 1;
+  DAY = 1;
+}
+
+// A click on the song name asks for a new one until it is a plain name of
+// at most eight characters.
+void Program::ask_song_name() {
+  do {
+    con.CLRSCR();
+    con.GOTOXY(1, 1);
+    con.write(" New song name : ");
+    NAME = con.READLN();
+  } while (!is_plain_song_name(NAME));
+  VA = 0;
+}

@@ -112,6 +112,10 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void NOLLAAHIIRU();
   void HIIRULAINEN();
   void HIIRUMENEE();
+  void run_command_column(int y);  // the click targets of HIIRUMENEE
+  void select_cell(int x, int y);
+  void toggle_switch_at(int x);
+  void ask_song_name();
   // --- editor: arrangement ---
   void BUILD();
   void POHJAT2();
