@@ -1,5 +1,210 @@
-// Song player.
+// Song player: walks the arrangement, plays each page's rows to MIDI and FM,
+// shows them in a scrolling window and waits the row delay after each.
 #include "shell/program.h"
 
-void Program::PLAY() {}
-void Program::PLAY2() {}
+namespace {
+constexpr int8_t kEnd = 0;
+constexpr int8_t kRepeat = 126;
+constexpr int8_t kHiddenPage = 125;  // rows of this page are played, not shown
+constexpr uint8_t kStopEntry = 250;
+constexpr int16_t kFirstClosingLine = 14;  // lines 13..15, counted from 1
+constexpr uint8_t kContinue = 255;
+constexpr uint8_t kNoteOff = 254;
+constexpr uint8_t kTableChange = 1;
+constexpr uint8_t kLastTable = 100;
+constexpr uint8_t kFirstFmOutput = 17;
+constexpr uint8_t kLastFmOutput = 25;
+constexpr uint8_t kEscPressed = 1;
+
+bool is_page(int8_t entry) { return entry >= 1 && entry <= 125; }
+}  // namespace
+
+// PLAY: starts the player unless it is already running.
+void Program::PLAY() {
+  ++PLAYLASKURI;
+  if (PLAYLASKURI > 1) PLAYLASKURI = 0;
+  if (PLAYLASKURI == 1) PLAY2();
+}
+
+// PLAY2: plays the arrangement from entry 1 until END, Esc or the right
+// button (then the closing rows of the stop entry), or an RPT after Esc.
+void Program::PLAY2() {
+  VAPAA = 0;
+  FRAMEWINDOW(7, 21, 80, 25, 0);
+  con.WINDOW(8, 22, 79, 24);
+  N2 = 0;
+  con.TEXTBACKGROUND(1);
+  con.CLRSCR();
+  con.GOTOXY(1, 3);
+  for (;;) {
+    PG = 1;
+    COUNTER2 = 1;
+    X = 1;
+    X1 = 1;
+    // An arrangement that does not begin with a page plays as if it ended
+    // there: only the closing rows.
+    if (!is_page(PALET[PG])) {
+      PG = kStopEntry;
+      COUNTER2 = kFirstClosingLine;
+    }
+    for (;;) {
+      play_row();
+      if (COUNTER2 <= 16 && VAPAA != 1) continue;
+      // The end of an entry.
+      COUNTER2 = 1;
+      ++PG;
+      if (PG > kStopEntry) {
+        end_hanging_notes();
+        PLAYLASKURI = 0;
+        return;
+      }
+      if (A == 1) LUETILA(HX, HY, N1, N2);
+      // Anything but a page or RPT ends the song as END does.
+      const int8_t entry = PALET[PG];
+      const bool ends = entry == kEnd || (!is_page(entry) && entry != kRepeat);
+      if (VAPAA == 1 || ends || N2 == 1) {
+        PG = kStopEntry;
+        COUNTER2 = kFirstClosingLine;
+      }
+      con.CK();
+      if (PALET[PG] == kRepeat) break;
+    }
+    if (VAPAA == 1) {
+      end_hanging_notes();
+      PLAYLASKURI = 0;
+      return;
+    }
+  }
+}
+
+// One song row: its table change, the notes of the 16 tracks, the row's
+// line in the window, the row delay and the Esc test.
+void Program::play_row() {
+  con.TEXTBACKGROUND(1);
+  con.write(' ');
+  COUNTER1 = static_cast<int16_t>(PALET[PG] * 16 + COUNTER2 - 17);
+  if (N[COUNTER1][17] == kTableChange) apply_table_change();
+  con.TEXTBACKGROUND(1);
+  con.TEXTCOLOR(14);
+  for (X = 1; X <= 16; ++X) play_track();
+  const bool shown = PALET[PG] != kHiddenPage;
+  if (shown) {
+    con.CLREOL();
+    con.write("  ");
+    con.write_int(COUNTER1);
+  }
+  if (A == 1) HEIVAAHIIRI();
+  X = 1;
+  ++COUNTER2;
+  if (VAPAA != 1) BEATTI();
+  con.writeln();
+  VAPAA = 0;
+  if (pc.in(pc::Pc::kKeyboardPort) == kEscPressed) VAPAA = 1;
+  con.CK();
+}
+
+// The row's table change: the table's nine sounds into FM channels 1..9
+// and its speed. A table number beyond the tables is ignored.
+void Program::apply_table_change() {
+  const uint8_t table = N[COUNTER1][18];
+  if (table > kLastTable) return;
+  TABLE = table;
+  for (X6 = 1; X6 <= 9; ++X6) {
+    G = MUTOS[TABLE][X6][1];
+    VAIHDASOUNDI();
+  }
+  X6 = 9;
+  SPEED = MUTOS[TABLE][10][1];
+}
+
+// Track X of the current row: its note to the track's output, then its
+// note text on the row's line.
+void Program::play_track() {
+  const uint8_t output = KAMA[X];
+  // Output 0 names no channel (only a song file can hold it): it sounds nothing.
+  const bool midi = output >= 1 && output < kFirstFmOutput;
+  const bool fm = output >= kFirstFmOutput && output <= kLastFmOutput;
+  NUOTTINUM = N[COUNTER1][X];
+  if (NUOTTINUM == kContinue) {
+    X3[X] = NUOTTINU[X];
+  } else if (NUOTTINUM < 200) {
+    if (NUOTTINUM < 128) {
+      NUOTTINU[X] = NUOTTINUM;
+      W();
+      track_note_offs();
+    }
+    W();
+    NUOT = NUOTTINU[X];
+    if (midi && ONOFF[X] == 1) {
+      MIDION();
+      midi_sounding[output].set(NUOT & 0x7F);
+      LAST[X] = NUOT;
+    }
+    if (fm && ONOFF[X] == 1) {
+      W();
+      FMOUT();
+      SOITAFM();
+      fm_keyed[output - 16] = static_cast<uint8_t>(HH + 33);
+    }
+  } else if (NUOTTINUM == kNoteOff) {
+    track_note_offs();
+  }
+  MUUTOS();
+  if (PALET[PG] != kHiddenPage) {
+    con.write(' ');
+    if (N[COUNTER1][17] == kTableChange) {
+      con.TEXTBACKGROUND(11);
+      con.TEXTCOLOR(15);
+    }
+    con.write(NUOTTIASC);
+  }
+}
+
+// The note-offs of track X, whatever its switch: MIDI for its last sent
+// note and its note at the last continue cell, or a key-off on FM.
+void Program::track_note_offs() {
+  const uint8_t output = KAMA[X];
+  if (output >= 1 && output < kFirstFmOutput) {
+    X2 = LAST[X];
+    MIDIOFF();
+    midi_sounding[output].reset(X2 & 0x7F);
+    W();
+    X2 = X3[X];
+    MIDIOFF();
+    midi_sounding[output].reset(X2 & 0x7F);
+  } else if (output >= kFirstFmOutput && output <= kLastFmOutput) {
+    FMOFF();
+    fm_keyed[output - 16] = static_cast<uint8_t>(HH + 1);
+  }
+}
+
+// Turns off what playing left sounding (a song stopped without closing
+// rows, or closing rows with notes), so no note hangs on a synthesizer.
+// The driver's channel and note variables are given back as they were.
+void Program::end_hanging_notes() {
+  const uint8_t saved_x = X, saved_x2 = X2, saved_db = DB, saved_ofs = OFS, saved_hh = HH;
+  for (uint8_t channel = 1; channel <= 16; ++channel) {
+    if (midi_sounding[channel].none()) continue;
+    for (X = 1; X <= 16 && KAMA[X] != channel; ++X) {
+    }
+    for (int note = 0; note < 128 && X <= 16; ++note) {
+      if (!midi_sounding[channel].test(static_cast<size_t>(note))) continue;
+      X2 = static_cast<uint8_t>(note);
+      MIDIOFF();
+    }
+    midi_sounding[channel].reset();
+  }
+  for (DB = 1; DB <= 9; ++DB) {
+    const uint8_t key_byte = fm_keyed[DB];
+    fm_keyed[DB] = 0;
+    if ((key_byte & 0x20) == 0) continue;
+    set_ofs();
+    HH = key_byte & 0x1C;  // the block, key-on bit clear
+    TESTAAOFF();
+  }
+  X = saved_x;
+  X2 = saved_x2;
+  DB = saved_db;
+  OFS = saved_ofs;
+  HH = saved_hh;
+}

@@ -1,5 +1,7 @@
 // Player and timing calibration variables.
 #pragma once
+#include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "song/offset_array.h"
@@ -10,6 +12,12 @@ struct PlayerState {
   OffsetArray<uint8_t, 1, 16> X3;
   OffsetArray<uint8_t, 1, 16> LAST;
   uint8_t VAPAA = 0;  // stop flag
+
+  // Notes the player has started and not yet turned off, so that none is
+  // left hanging when playing ends: MIDI notes by channel 1..16, and the
+  // key-on byte of each keyed FM channel 1..9 (0 when released).
+  std::array<std::bitset<128>, 17> midi_sounding{};
+  std::array<uint8_t, 10> fm_keyed{};
 
   int16_t VIIVE = 10;  // calibrated delay, carried from one calibration to the next
   int16_t LASKURI0 = 0;
