@@ -95,6 +95,12 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void PLAY2();
   void CALIBRATE();
   void BEATTI();
+  void show_calibration_lines();
+  void play_row();
+  void apply_table_change();
+  void play_track();
+  void track_note_offs();
+  void end_hanging_notes();
 
   // --- editor: pattern editor, keys and note entry ---
   void EDIT1();
