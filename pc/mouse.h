@@ -20,7 +20,8 @@ class MouseDriver {
   // Functions 1 and 2: the driver counts shows against hides.
   void show();
   void hide();
-  bool pointer_visible() const { return installed_ && visible_count_ > 0; }
+  // The driver's counter starts at -1 (hidden); a show brings it to 0 (shown).
+  bool pointer_visible() const { return installed_ && visible_count_ >= 0; }
   // Function 3: position and buttons (bit 0 left, bit 1 right).
   void read(int16_t& x, int16_t& y, uint16_t& buttons) const;
   // Function 4: moves the pointer.
