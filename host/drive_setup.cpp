@@ -37,7 +37,8 @@ void fill_user_drive(const fs::path& from, const fs::path& to) {
     if (entry.attr & pc::attr::kDirectory) {
       fill_user_drive(*item, target);
     } else if (!fs::exists(target, ec)) {
-      fs::copy_file(*item, target, ec);
+      // The copy keeps its time of change, which orders files made at once.
+      if (fs::copy_file(*item, target, ec)) fs::last_write_time(target, fs::last_write_time(*item, ec), ec);
     }
   }
 }

@@ -157,6 +157,7 @@ std::vector<DirEntry> Drives::find(const std::string& dos_pattern, uint8_t attr_
   if (!host_dir || !fs::is_directory(*host_dir, ec)) return {};
   struct Found {
     int64_t created_ns;
+    int64_t modified_ns;
     DirEntry entry;
   };
   std::vector<Found> found;
@@ -177,12 +178,16 @@ std::vector<DirEntry> Drives::find(const std::string& dos_pattern, uint8_t attr_
     d.time = dos_time(st);
     d.size = static_cast<uint32_t>(st.st_size);
     d.name = upper_string(name);
-    found.push_back({creation_ns(item.path(), st), d});
+    found.push_back({creation_ns(item.path(), st), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, d});
   }
   // A DOS directory lists its entries in the order they were made, so a
-  // file added later comes last and the numbers of the others stay.
+  // file added later comes last and the numbers of the others stay. Files
+  // made within one tick of the host's clock fall back on their times of
+  // change (which a copy keeps), then on their names.
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.created_ns != b.created_ns ? a.created_ns < b.created_ns : a.entry.name < b.entry.name;
+    if (a.created_ns != b.created_ns) return a.created_ns < b.created_ns;
+    if (a.modified_ns != b.modified_ns) return a.modified_ns < b.modified_ns;
+    return a.entry.name < b.entry.name;
   });
   std::vector<DirEntry> out;
   for (Found& f : found) out.push_back(std::move(f.entry));

@@ -1,0 +1,135 @@
+// Configuration file, DOS paths on drives and the directory listing.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/harness.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ListingTest : public ProgramTest {
+ protected:
+  void list(const std::string& path, const std::string& ext) {
+    prog->PATH = path;
+    prog->RDI = ext;
+    prog->DIRRILENKKI();
+  }
+  std::vector<std::string> names() const {
+    return {prog->DIRRI.begin(), prog->DIRRI.begin() + std::max<int>(prog->COUNT, 0)};
+  }
+  void touch(const std::string& relative) const { write_file(relative, {1, 2, 3}); }
+};
+
+TEST_F(ListingTest, NamesComeInTheOrderTheFilesWereMade) {
+  touch("editor/sound/B.BN0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  touch("editor/sound/piano.bn0");
+  // A later change does not move a file.
+  fs::last_write_time(drive_path("editor/sound/B.BN0"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+  list("C:\\editor\\sound\\", ".bn0");
+  EXPECT_EQ(prog->COUNT, 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"B", "PIANO"}));
+  EXPECT_EQ(prog->PATH, "C:\\editor\\sound\\*.bn0");
+}
+
+TEST_F(ListingTest, NamePartsDotsAndHiddenFiles) {
+  touch("editor/x/LONGNAME12.SOD");
+  touch("editor/x/.hidden.sod");
+  touch("editor/x/notes.txt");
+  fs::create_directories(drive_path("editor/x/dir.sod"));
+  list("C:\\EDITOR\\X", ".sod");  // a folder without the final "\" counts as a folder
+  auto got = names();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"DIR", "LONGNAME"}));
+}
+
+TEST_F(ListingTest, NameWithoutDotIsTakenWhole) {
+  touch("editor/y/README");
+  list("C:\\editor\\y\\", "");
+  EXPECT_EQ(names(), (std::vector<std::string>{"README"}));
+}
+
+TEST_F(ListingTest, MissingFolderListsNothingAndKeepsTheNames) {
+  prog->DIRRI[0] = "OLD";
+  list("C:\\editor\\songs", ".sod");
+  EXPECT_EQ(prog->COUNT, 0);
+  EXPECT_EQ(prog->DIRRI[0], "OLD");
+  // The last component is no folder: it is dropped as a file name.
+  EXPECT_EQ(prog->PATH, "C:\\editor\\*.sod");
+  list("Q:\\nowhere\\", ".sod");
+  EXPECT_EQ(prog->COUNT, 0);
+}
+
+TEST_F(ListingTest, AtMost255NamesAndHittoKeepsEntryZero) {
+  for (int i = 0; i < 260; ++i) touch("editor/many/S" + std::to_string(i) + ".BN0");
+  list("C:\\editor\\many\\", ".bn0");
+  EXPECT_EQ(prog->COUNT, 255);
+  EXPECT_FALSE(prog->DIRRI[254].empty());
+  EXPECT_TRUE(prog->DIRRI[255].empty());
+  prog->HITTO();
+  EXPECT_FALSE(prog->DIRRI[0].empty());
+  EXPECT_TRUE(prog->DIRRI[1].empty());
+  EXPECT_TRUE(prog->DIRRI[254].empty());
+}
+
+TEST_F(ListingTest, FolderParameterReplacesEveryListingFolder) {
+  touch("MUSIC/SONG1.SOD");
+  touch("MUSIC/VOICE.BN0");
+  ProgramOptions options;
+  options.params = {"-x", "C:\\MUSIC"};
+  make_program(options);
+  list("C:\\editor\\songdata\\", ".sod");
+  EXPECT_EQ(names(), (std::vector<std::string>{"SONG1"}));
+  list("C:\\editor\\sound\\", ".bn0");
+  EXPECT_EQ(names(), (std::vector<std::string>{"VOICE"}));
+  EXPECT_EQ(prog->PATH, "C:\\MUSIC\\*.bn0");
+}
+
+TEST_F(ListingTest, ConfigurationFileNamesTheDrive) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    std::string dar;
+  };
+  const std::vector<Case> cases = {
+      {{68, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "D"},
+      {{67, 1}, "C"},  // shorter than six words: the letter still counts
+      {{67}, ""},      // not even one word
+  };
+  for (const Case& c : cases) {
+    write_file("editor/editor.dat", c.bytes);
+    prog->LOADER2();
+    EXPECT_EQ(prog->DAR, c.dar);
+  }
+  fs::remove(drive_path("editor/editor.dat"));
+  prog->LOADER2();
+  EXPECT_EQ(prog->DAR, "");
+}
+
+TEST(Drives, PathsStayInsideTheDriveAndMatchWithoutCase) {
+  const fs::path root = fs::temp_directory_path() / "sambre-drives-test";
+  fs::remove_all(root);
+  fs::create_directories(root / "Editor" / "SongData");
+  pc::Drives drives;
+  drives.map('c', root);
+  EXPECT_EQ(drives.expand("\\editor\\..\\..\\x"), "C:\\x");
+  EXPECT_EQ(drives.expand("d:songs\\"), "D:\\songs\\");
+  EXPECT_EQ(*drives.resolve("C:\\EDITOR\\songdata\\NEW.sod"), root / "Editor" / "SongData" / "NEW.sod");
+  EXPECT_EQ(*drives.resolve("C:\\..\\..\\editor"), root / "Editor");  // ".." stops at the root
+  EXPECT_FALSE(drives.resolve("C:\\missing\\dir\\file"));
+  EXPECT_FALSE(drives.resolve("E:\\file"));
+  EXPECT_TRUE(drives.is_directory("c:\\editor\\SONGDATA"));
+  fs::remove_all(root);
+}
+
+TEST(Drives, WildcardsIgnoreCase) {
+  EXPECT_TRUE(pc::wildcard_match("*.sod", "SONG.SOD"));
+  EXPECT_TRUE(pc::wildcard_match("S?NG.*", "song.sod"));
+  EXPECT_FALSE(pc::wildcard_match("*.sod", "SONG.SODX"));
+  EXPECT_FALSE(pc::wildcard_match("*.bn0", "BN0"));
+}
+
+}  // namespace
+}  // namespace test

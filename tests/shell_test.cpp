@@ -1,0 +1,250 @@
+// Frames, the base screen, the reset, the dialogs and the fixed screens.
+#include "tests/harness.h"
+
+namespace test {
+namespace {
+
+class ShellTest : public ProgramTest {
+ protected:
+  void clear_screen(uint8_t attribute = 0x07) {
+    prog->con.WINDOW(1, 1, 80, 25);
+    prog->con.TEXTATTR = attribute;
+    prog->con.CLRSCR();
+  }
+  std::string glyphs(std::initializer_list<int> codes) {
+    std::string s;
+    for (int c : codes) s.push_back(static_cast<char>(c));
+    return s;
+  }
+};
+
+TEST_F(ShellTest, FrameOfThreeByThree) {
+  clear_screen();
+  prog->FRAMEWINDOW(10, 5, 12, 7, 0);
+  EXPECT_EQ(text(10, 5, 3), glyphs({201, 205, 187}));
+  EXPECT_EQ(text(10, 6, 3), glyphs({186, ' ', 186}));
+  EXPECT_EQ(text(10, 7, 3), glyphs({200, 205, 188}));
+  for (int r = 5; r <= 7; r += 2)
+    for (int c = 10; c <= 12; ++c) EXPECT_EQ(attr(c, r), 0x70);
+  EXPECT_EQ(attr(11, 6), 0x07);  // the inside keeps what it showed
+  EXPECT_EQ(prog->con.window_left(), 10);
+  EXPECT_EQ(prog->con.window_bottom(), 7);
+  EXPECT_EQ(prog->con.TEXTATTR, 0x70);
+}
+
+TEST_F(ShellTest, FramesOfWidthAndHeightTwoHaveNoEdges) {
+  clear_screen();
+  prog->FRAMEWINDOW(10, 5, 11, 9, 0);  // width 2
+  EXPECT_EQ(text(10, 5, 2), glyphs({201, 187}));
+  EXPECT_EQ(text(10, 9, 2), glyphs({200, 188}));
+  EXPECT_EQ(text(10, 7, 2), glyphs({186, 186}));
+  clear_screen();
+  prog->FRAMEWINDOW(10, 5, 14, 6, 0);  // height 2
+  EXPECT_EQ(text(10, 5, 5), glyphs({201, 205, 205, 205, 187}));
+  EXPECT_EQ(text(10, 6, 5), glyphs({200, 205, 205, 205, 188}));
+}
+
+TEST_F(ShellTest, BlinkingStyleBlinksOnlyTheSides) {
+  clear_screen();
+  prog->FRAMEWINDOW(29, 3, 67, 15, 8);
+  EXPECT_EQ(attr(29, 3), 0x70);   // corner
+  EXPECT_EQ(attr(40, 3), 0x70);   // top edge
+  EXPECT_EQ(attr(40, 15), 0x70);  // bottom edge
+  EXPECT_EQ(attr(29, 8), 0xF0);   // left side
+  EXPECT_EQ(attr(67, 8), 0xF0);   // right side
+  EXPECT_EQ(prog->con.TEXTATTR, 0xF0);
+}
+
+TEST_F(ShellTest, FrameInTheBottomRightCornerDoesNotScroll) {
+  clear_screen();
+  prog->con.GOTOXY(1, 1);
+  prog->con.write("top row stays");
+  prog->FRAMEWINDOW(7, 21, 80, 25, 0);
+  EXPECT_EQ(text(1, 1, 13), "top row stays");
+  EXPECT_EQ(ch(80, 25), 188);
+  EXPECT_EQ(ch(7, 25), 200);
+  EXPECT_EQ(ch(80, 21), 187);
+}
+
+TEST_F(ShellTest, InitializeDrawsTheBaseScreen) {
+  clear_screen(0x4F);
+  prog->con.GOTOXY(40, 1);
+  prog->con.write("old song name");
+  prog->INITIALIZE();
+  EXPECT_EQ(row(1), " Sambrelovintrax V.0.3" + std::string(58, ' '));
+  EXPECT_EQ(attr(2, 1), 0x06);
+  EXPECT_EQ(row(13), std::string(80, ' '));
+  EXPECT_EQ(attr(40, 13), 0x0E);  // yellow kept, background black
+  EXPECT_EQ(row(25), std::string(80, ' '));
+  EXPECT_EQ(prog->con.WHEREY(), 25);
+  EXPECT_EQ(prog->con.TEXTATTR, 0x06);
+}
+
+TEST_F(ShellTest, ResetGivesTheEmptySong) {
+  prog->OCTAVE = 9;
+  prog->N[17][3] = 60;
+  prog->PALET[250] = 0;
+  prog->VIIVE = 30;
+  prog->NOLLAUS();
+  for (int r : {0, 1000, 2000})
+    for (int c = 1; c <= 20; ++c) ASSERT_EQ(prog->N[r][c], 254);
+  EXPECT_EQ(prog->PALET[1], 1);
+  EXPECT_EQ(prog->PALET[124], 124);
+  for (int k : {125, 200, 201, 249, 250}) EXPECT_EQ(prog->PALET[k], 125) << k;
+  EXPECT_EQ(prog->PALET[0], 0);
+  for (int t = 1; t <= 9; ++t) EXPECT_EQ(prog->KAMA[t], t + 16);
+  for (int t = 10; t <= 16; ++t) EXPECT_EQ(prog->KAMA[t], t);
+  for (int t : {0, 1, 100}) {
+    EXPECT_EQ(prog->MUTOS[t][10][1], 40);
+    EXPECT_EQ(prog->MUTOS[t][5][1], 0);
+  }
+  EXPECT_EQ(prog->SPEED, 80);
+  EXPECT_EQ(prog->OCTAVE, 4);
+  EXPECT_EQ(prog->NAME, "Temp");
+  EXPECT_EQ(prog->LOPPU, 125);
+  EXPECT_EQ(prog->SIVU, 1);
+  EXPECT_EQ(prog->X1, 1);
+  EXPECT_EQ(prog->Y1, 0);
+  EXPECT_EQ(prog->TABLE, 1);
+  EXPECT_EQ(prog->G, 1);
+  EXPECT_EQ(prog->X6, 1);
+  EXPECT_EQ(prog->VALT, 0);
+  for (int t = 1; t <= 16; ++t) EXPECT_EQ(prog->ONOFF[t], 1);
+  EXPECT_EQ(prog->XB[5][3], 0);
+  // A reset sets no FM register: the chip keeps its voices.
+  for (const FmWrite& w : fm.writes) EXPECT_FALSE(w.reg >= 0x20 && w.reg <= 0xF5 && w.reg != 0xBD) << int(w.reg);
+}
+
+TEST_F(ShellTest, ResetNeverTouchesTheDrivePrefixOrLastKey) {
+  prog->DAR = "D";
+  prog->CH = 77;
+  prog->HVA = 1;
+  prog->NOLLAUS();
+  EXPECT_EQ(prog->DAR, "D");
+  EXPECT_EQ(prog->CH, 77);
+  EXPECT_EQ(prog->HVA, 1);
+}
+
+TEST_F(ShellTest, DeleteDialogAnswers) {
+  struct Case {
+    uint8_t answer;
+    bool extended;
+    bool resets;
+  };
+  const std::vector<Case> cases = {{'n', false, false}, {27, false, false}, {'y', false, true},
+                                   {'Y', false, true},  {72, true, false}};
+  for (const Case& c : cases) {
+    make_program();
+    prog->NOLLAUS();
+    prog->N[5][2] = 60;
+    if (c.extended) {
+      press(c.answer);
+    } else {
+      key(c.answer);
+    }
+    ASSERT_TRUE(run([&] { prog->delete_dialog(); }));
+    EXPECT_EQ(prog->N[5][2], c.resets ? 254 : 60) << int(c.answer);
+    EXPECT_FALSE(pc.keyboard.has_key()) << "an extended answer is read whole";
+  }
+}
+
+TEST_F(ShellTest, DeleteDialogScreen) {
+  prog->NOLLAUS();
+  clear_screen();
+  std::string question;
+  step([&](pc::Pc& p) {
+    question = text(10, 11, 24);
+    p.keyboard.push_char('y');
+  });
+  const double before = host.now_ms();
+  ASSERT_TRUE(run([&] { prog->delete_dialog(); }));
+  EXPECT_EQ(question, " Delete ? Are you sure !");
+  EXPECT_EQ(attr(11, 11), 0x70);
+  EXPECT_GE(host.now_ms() - before, 1000.0);
+  // The reset's calibration then reports on rows 2 and 3 of the window.
+  EXPECT_EQ(text(10, 11, 17), "  Check counter= ");
+  EXPECT_EQ(text(10, 12, 18), "  Offset delay = -");
+}
+
+TEST_F(ShellTest, QuitDialogScreenAndAnswers) {
+  clear_screen();
+  key('x');
+  bool quit = true;
+  ASSERT_TRUE(run([&] { quit = prog->quit_dialog(); }));
+  EXPECT_FALSE(quit);
+  EXPECT_EQ(text(10, 11, 44), "                           TERMINATE PROGRAM");
+  EXPECT_EQ(attr(40, 11), 0xC0);  // blinking black on red
+  EXPECT_EQ(text(10, 13, 49), "                      Are you really sure ? (Y/N)");
+  key('y');
+  ASSERT_TRUE(run([&] { quit = prog->quit_dialog(); }));
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(ShellTest, HelpScreenFillsItsWindowAndWaitsForEsc) {
+  clear_screen();
+  prog->VA = 1;
+  type("qx");
+  press(key::kUp);
+  key(key::kEsc);
+  ASSERT_TRUE(run([&] { prog->HELP(); }));
+  EXPECT_EQ(prog->VA, 0);
+  EXPECT_FALSE(pc.keyboard.has_key());
+  EXPECT_EQ(text(43, 2, 4), "HELP");
+  EXPECT_EQ(attr(43, 2), 0x70);
+  EXPECT_EQ(text(9, 3, 8), " EDITOR:");
+  EXPECT_EQ(attr(9, 3), 0x1E);
+  EXPECT_EQ(text(9, 5, 30), " ALT Q   - Quit program       ");
+  EXPECT_EQ(attr(10, 5), 0x10);
+  EXPECT_EQ(text(9, 23, 40), " Alt S   - Sound edit     |  E X I T   |");
+  EXPECT_EQ(ch(8, 2), 201);
+  EXPECT_EQ(ch(80, 24), 188);
+}
+
+TEST_F(ShellTest, StartUpShowsCreditsThenWaitsOnTheIntroduction) {
+  ASSERT_FALSE(run([&] { prog->startup(); }));  // waits for a key
+  EXPECT_EQ(text(3, 5, 36), "  This program is so beautiful...   ");
+  EXPECT_EQ(text(3, 21, 37), "         Press any key to continue...");
+  EXPECT_EQ(attr(5, 5), 0x1F);
+  EXPECT_EQ(attr(59, 22), 0x1F);
+  EXPECT_EQ(ch(2, 3), 201);
+  EXPECT_EQ(prog->HVA, 1);
+  EXPECT_EQ(prog->DAR, "C");
+}
+
+TEST_F(ShellTest, CreditsScreenLayout) {
+  ASSERT_TRUE(run([&] { prog->credits_screen(); }));
+  EXPECT_EQ(text(32, 2, 15), "Sambrelovintrax");
+  EXPECT_EQ(attr(80, 1), 0x1F);
+  EXPECT_EQ(attr(80, 2), 0x1F);
+  EXPECT_EQ(text(34, 4, 11), "Version 0.3");
+  EXPECT_EQ(attr(34, 4), 0x04);
+  EXPECT_EQ(prog->con.WHEREY(), 15);
+  EXPECT_EQ(prog->con.WHEREX(), 1);
+  EXPECT_EQ(prog->con.TEXTATTR, 0x0F);
+}
+
+TEST_F(ShellTest, CommandLoopLinesAndQuit) {
+  key('a');  // closes the introduction, runs no command
+  press(key::kAltE);  // names no command: the screen is only redrawn
+  press(key::kAltQ);
+  key('n');
+  press(key::kAltQ);
+  key('Y');
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_EQ(text(1, 6, 43), "                               Bye bye.... ");
+  EXPECT_EQ(prog->N[0][1], 254);  // the first key did not reach the song
+}
+
+TEST_F(ShellTest, CommandLoopDrawsTheSongNameAndHelpLines) {
+  key('a');
+  ASSERT_EQ(run_program(), -1);
+  EXPECT_EQ(text(1, 1, 22), " Sambrelovintrax V.0.3");
+  EXPECT_EQ(text(30, 1, 26), " Song name for edit : Temp");
+  EXPECT_EQ(attr(31, 1), 0x0F);
+  const std::string help = std::string("[PgUp/PgDn]-Page [") + char(27) + char(24) + char(25) + char(26) +
+                           "]-Move cursor  [Home]-First note            [ALT+Q] Quit";
+  EXPECT_EQ(text(1, 25, static_cast<int>(help.size())), help);
+}
+
+}  // namespace
+}  // namespace test
