@@ -1,0 +1,102 @@
+#include "host/audio_resampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace host {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kKaiserBeta = 7.0;
+constexpr int64_t kMaxPhases = 8192;
+
+// Modified Bessel function of the first kind, order 0 (series).
+double bessel_i0(double x) {
+  double sum = 1.0, term = 1.0;
+  for (int k = 1; k < 40; ++k) {
+    term *= (x / (2.0 * k)) * (x / (2.0 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+}  // namespace
+
+Resampler::Resampler(int in_rate_hz, int out_rate_hz) {
+  const int64_t g = std::gcd(in_rate_hz, out_rate_hz);
+  in_step_ = in_rate_hz / g;
+  phases_ = out_rate_hz / g;
+  identity_ = in_rate_hz == out_rate_hz;
+  // Positions stay exact; for unusual rates the nearest of kMaxPhases
+  // filter rows serves a position.
+  table_phases_ = std::min(phases_, kMaxPhases);
+  if (identity_) return;
+  // Pass band up to 91% of the lower Nyquist frequency, in input cycles per
+  // sample.
+  const double cutoff = 0.5 * std::min(1.0, static_cast<double>(out_rate_hz) / in_rate_hz) * 0.91;
+  const int taps = 2 * kHalfTaps;
+  kernel_.resize(static_cast<size_t>(table_phases_ * taps));
+  const double norm = bessel_i0(kKaiserBeta);
+  for (int64_t p = 0; p < table_phases_; ++p) {
+    const double frac = static_cast<double>(p) / table_phases_;
+    double sum = 0;
+    float* row = &kernel_[static_cast<size_t>(p * taps)];
+    for (int k = 0; k < taps; ++k) {
+      // Tap k reads input floor(pos) - kHalfTaps + 1 + k.
+      const double x = (k - kHalfTaps + 1) - frac;
+      const double sinc = x == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * x) / (kPi * x);
+      const double r = x / kHalfTaps;
+      const double window = std::abs(r) >= 1 ? 0 : bessel_i0(kKaiserBeta * std::sqrt(1 - r * r)) / norm;
+      row[k] = static_cast<float>(sinc * window);
+      sum += sinc * window;
+    }
+    for (int k = 0; k < taps; ++k) row[k] = static_cast<float>(row[k] / sum);  // unity gain at DC
+  }
+}
+
+int64_t Resampler::input_needed(int64_t out_frames) const {
+  if (out_frames <= 0) return 0;
+  if (identity_) return out_frames;
+  const int64_t last = (out_frames - 1) * in_step_ / phases_;
+  return last + kHalfTaps + 1;
+}
+
+void Resampler::push(const float* in, int n) { input_.insert(input_.end(), in, in + n); }
+
+float Resampler::sample(int64_t index) const {
+  if (index < base_) return 0.0f;  // before the stream began: silence
+  return input_[static_cast<size_t>(index - base_)];
+}
+
+void Resampler::pull(float* out, int n) {
+  const int taps = 2 * kHalfTaps;
+  for (int i = 0; i < n; ++i, ++out_pos_) {
+    if (identity_) {
+      out[i] = sample(out_pos_);
+      continue;
+    }
+    const int64_t position = out_pos_ * in_step_;
+    const int64_t whole = position / phases_;
+    const int64_t phase = (position % phases_) * table_phases_ / phases_;
+    const float* row = &kernel_[static_cast<size_t>(phase * taps)];
+    const int64_t first = whole - kHalfTaps + 1;
+    float acc = 0;
+    if (first >= base_) {
+      const float* x = &input_[static_cast<size_t>(first - base_)];
+      for (int k = 0; k < taps; ++k) acc += row[k] * x[k];
+    } else {
+      for (int k = 0; k < taps; ++k) acc += row[k] * sample(first + k);
+    }
+    out[i] = acc;
+  }
+  // Drop the input no later frame reads.
+  const int64_t keep_from = identity_ ? out_pos_ : out_pos_ * in_step_ / phases_ - kHalfTaps;
+  if (keep_from - base_ > 4096) {
+    input_.erase(input_.begin(), input_.begin() + (keep_from - base_));
+    base_ = keep_from;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,97 @@
+// SoundEngine: the sound of the PC's FM chip and MIDI line as one stereo
+// stream. It is an FmSink and a MidiSink: attach it to pc.fm_port and
+// pc.dsp, and every register write and MIDI byte is applied at the sample
+// that matches its time. The same engine serves live output (an audio
+// callback pulls render() on its own thread) and offline renders
+// (render_until() on the program's thread after the PC's clock has moved).
+//
+// Offline, e.g. a song to a WAV file on the virtual clock:
+//   host::SoundEngine engine({.rate_hz = 44100, .midi_synth = true});
+//   pc.fm_port.add_sink(&engine);  pc.dsp.add_sink(&engine);
+//   ... let the program run up to PC time t ...
+//   std::vector<float> block;  engine.render_until(t, block);  // stereo pairs
+//
+// Stream time 0 is PC time 0 offline; live, set_event_offset_ms() moves the
+// events onto the stream (PC time + offset = stream time).
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/audio_resampler.h"
+#include "host/midi_synth.h"
+#include "host/opl_chip.h"
+#include "pc/ports.h"
+
+namespace host {
+
+struct SoundEngineConfig {
+  int rate_hz = 48000;
+  OplCore core = OplCore::nuked;
+  bool midi_synth = false;   // mix the built-in MIDI synthesizer in
+  std::string soundfont;     // empty: the default soundfont
+  float fm_gain = 1.0f;      // full-scale chip output maps to this
+  float synth_gain = 1.0f;
+};
+
+class SoundEngine : public pc::FmSink, public pc::MidiSink {
+ public:
+  explicit SoundEngine(const SoundEngineConfig& config = {});
+  ~SoundEngine() override;
+
+  // Any thread: the event is queued and applied when the stream reaches
+  // its time (at once, if the stream is already past it).
+  void fm_write(double time_ms, uint8_t reg, uint8_t value) override;
+  void midi_byte(double time_ms, uint8_t byte) override;
+
+  // The next frames of the stream, interleaved stereo floats.
+  void render(float* stereo, int frames);
+  // Appends the stream from where it stands up to stream time time_ms.
+  void render_until(double time_ms, std::vector<float>& stereo);
+
+  int rate_hz() const { return config_.rate_hz; }
+  int64_t frames_rendered() const { return frames_; }
+  double stream_time_ms() const { return static_cast<double>(frames_) * 1000.0 / config_.rate_hz; }
+  void set_event_offset_ms(double offset_ms) { offset_ms_ = offset_ms; }
+  double event_offset_ms() const { return offset_ms_; }
+
+  bool has_synth() const { return synth_ && synth_->ok(); }
+  std::string synth_error() const { return synth_ ? synth_->error() : std::string(); }
+  OplCore core() const { return chip_.core(); }
+
+ private:
+  struct Event {
+    double time_ms;
+    bool fm;
+    uint8_t reg;  // FM register, or the MIDI byte
+    uint8_t value;
+  };
+  void take_queued();
+  void render_fm(float* mono, int frames);
+  void render_midi(float* stereo, int frames);
+  void run_chip_until(int64_t chip_sample);
+  int64_t chip_sample_of(double time_ms) const;
+  int64_t frame_of(double time_ms) const;
+
+  SoundEngineConfig config_;
+  OplChip chip_;
+  Resampler resampler_;
+  std::unique_ptr<MidiSynth> synth_;
+  double offset_ms_ = 0;
+
+  std::mutex queue_mutex_;
+  std::vector<Event> queue_;  // filled by the program, taken by render
+  std::deque<Event> fm_pending_;
+  std::deque<Event> midi_pending_;
+  int64_t chip_pos_ = 0;   // chip samples rendered
+  int64_t frames_ = 0;     // output frames rendered
+  int64_t synth_pos_ = 0;  // synthesizer frames rendered
+  std::vector<int16_t> chip_block_;
+  std::vector<float> chip_float_;
+  std::vector<float> mono_;
+};
+
+}  // namespace host

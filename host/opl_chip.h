@@ -1,0 +1,48 @@
+// An OPL2 (YM3812) behind our own small interface: register writes and
+// mono samples at the chip's own rate. The emulator core is one of
+// libadplug's; whatever the core, the chip behaves as an OPL2 (wave select
+// only once register 0x01 bit 5 is set).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class Copl;
+
+namespace host {
+
+enum class OplCore { nuked, mame, woody };
+
+// "nuked", "mame" or "woody"; nothing for another name.
+std::optional<OplCore> opl_core_from_name(const std::string& name);
+const char* opl_core_name(OplCore core);
+
+class OplChip {
+ public:
+  // The YM3812's sample rate: its 14.31818 MHz / 4 clock divided by 72.
+  static constexpr int kRateHz = 49716;
+
+  explicit OplChip(OplCore core = OplCore::nuked);
+  ~OplChip();
+  OplChip(const OplChip&) = delete;
+  OplChip& operator=(const OplChip&) = delete;
+
+  void write(uint8_t reg, uint8_t value);
+  // Renders mono samples at kRateHz.
+  void render(int16_t* out, int samples);
+  OplCore core() const { return core_; }
+
+ private:
+  void write_wave_select(uint8_t reg, uint8_t value);
+
+  OplCore core_;
+  std::unique_ptr<Copl> opl_;
+  bool stereo_core_ = false;   // the core writes two samples per frame
+  std::unique_ptr<int16_t[]> scratch_;
+  int scratch_frames_ = 0;
+  bool wave_select_enabled_ = false;
+  uint8_t wave_select_[0x16] = {};  // registers 0xE0..0xF5 as written
+};
+
+}  // namespace host
