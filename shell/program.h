@@ -130,14 +130,25 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void EXTENDED();
   void BANK();
   void OPTIONS();
+  void draw_table();
+  void draw_picker_list();
   // --- editor: FM voice editor ---
   void SOUNDEDIT();
+  void draw_voice_fields();
+  void voice_editor_key();
+  void show_note_state(const std::string& text);
+  void write_voice_dialog();
+  bool read_sound_name(const std::string& prompt, std::string& name);
+  bool sound_file_exists(const std::string& dos_path);
+  bool write_sound_files(const std::string& folder, const std::string& name, std::string& failed);
+  void show_write_error(const std::string& file_name);
   // --- editor: output channel mapping ---
   void MIDICH();
   void POHJAT();
   void PAIVITA();
   // --- editor: page copy ---
   void COPYAREA();
+  void copy_page();
 
   // --- files: configuration, paths and listing ---
   void LOADER2();
