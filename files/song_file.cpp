@@ -1,12 +1,300 @@
-// Song files: loading and writing.
+// Song files: the loader with its file picker, the writer, and the rescue
+// file written when the program ends with unsaved changes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+
+#include "files/song_image.h"
 #include "shell/program.h"
 
-void Program::DISKL() {}
-void Program::DISKW() {}
-bool Program::write_rescue(std::string& message) {
-  message = "no rescue file written";
-  return false;
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kBlink = 128;
+constexpr uint8_t kKeyEsc = 27;
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kScanUp = 72;
+constexpr uint8_t kScanDown = 80;
+
+// A name that is safe as the name part of a DOS path: one to eight
+// characters, no separators, drive colon, dot or control characters.
+bool plain_dos_name(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':' || c == '.') return false;
+  }
+  return true;
 }
 
-void Program::mark_song_clean() {}
-bool Program::song_needs_rescue() { return false; }
+enum class ReadResult { kOk, kNoOpen, kReadError };
+
+// Reads a whole file, at most one byte more than the longest song file, so
+// an overlong one still shows as overlong.
+ReadResult read_whole(const pc::Drives& drives, const std::string& dos_path, std::vector<uint8_t>& bytes) {
+  std::FILE* file = drives.open(dos_path, "rb");
+  if (!file) return ReadResult::kNoOpen;
+  bytes.assign(song_image::kMaxFileBytes + 1, 0);
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  bytes.resize(got);
+  return failed ? ReadResult::kReadError : ReadResult::kOk;
+}
+
+bool write_all(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string failure(const std::string& what, const fs::path& path) {
+  return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+// Writes bytes to a temporary file next to the target and flushes it to disk.
+bool write_temporary(const fs::path& temp, const std::vector<uint8_t>& bytes, std::string& error) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = failure("cannot create", temp);
+    return false;
+  }
+  const bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  if (!ok) error = failure("cannot write", temp);
+  if (::close(fd) != 0 && ok) {
+    error = failure("cannot write", temp);
+    return false;
+  }
+  return ok;
+}
+
+// Keeps the current file as the backup: a second name for the same file, or
+// a copy where the file system has no hard links.
+bool keep_backup(const fs::path& target, const fs::path& backup, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(target, ec)) return true;
+  fs::remove(backup, ec);
+  if (ec) {
+    error = "cannot replace " + backup.string() + ": " + ec.message();
+    return false;
+  }
+  if (::link(target.c_str(), backup.c_str()) == 0) return true;
+  fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error = "cannot keep " + backup.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Replaces NAME.sod in a DOS folder so that a failure at any moment leaves
+// the old or the new file whole: the new song goes to NAME.tmp, is flushed,
+// the old file is kept as NAME.bak, and NAME.tmp is renamed over NAME.sod.
+// On success host_path is the file written.
+bool save_song(const pc::Drives& drives, const std::string& folder, const std::string& name,
+               const std::vector<uint8_t>& bytes, fs::path& host_path, std::string& error) {
+  auto host_folder = drives.resolve(folder);
+  std::error_code ec;
+  if (!host_folder || !fs::is_directory(*host_folder, ec)) {
+    error = "the song folder " + folder + " is missing";
+    return false;
+  }
+  auto target = drives.resolve(folder + name + ".sod");
+  auto backup = drives.resolve(folder + name + ".bak");
+  auto temp = drives.resolve(folder + name + ".tmp");
+  if (!target || !backup || !temp) {
+    error = "the song folder " + folder + " is missing";
+    return false;
+  }
+  if (!write_temporary(*temp, bytes, error) || !keep_backup(*target, *backup, error)) {
+    fs::remove(*temp, ec);
+    return false;
+  }
+  if (::rename(temp->c_str(), target->c_str()) != 0) {
+    error = failure("cannot rename over", *target);
+    fs::remove(*temp, ec);
+    return false;
+  }
+  sync_folder(*host_folder);
+  host_path = *target;
+  return true;
+}
+
+}  // namespace
+
+// The song folder on the configured drive.
+static std::string song_folder(const std::string& drive) { return drive + ":\\editor\\songdata\\"; }
+
+// The small window of the loader and the writer: a title, the song's name
+// and a blinking status line.
+static void song_window(Program& p, const char* title, const std::string& name, const char* status) {
+  p.FRAMEWINDOW(19, 9, 39, 18, 0);
+  p.con.WINDOW(20, 10, 38, 17);
+  p.con.TEXTBACKGROUND(7);
+  p.con.CLRSCR();
+  p.con.TEXTCOLOR(0);
+  p.con.GOTOXY(1, 2);
+  p.con.write(title);
+  p.con.TEXTCOLOR(6);
+  p.con.GOTOXY(1, 4);
+  p.con.write("      " + name);
+  p.con.TEXTCOLOR(9 + kBlink);
+  p.con.GOTOXY(1, 6);
+  p.con.write(status);
+}
+
+// A notice in the song window, red blinking on light grey from row 3 on;
+// waits for a key (left unread) or the right mouse button.
+static void song_notice(Program& p, std::initializer_list<const char*> lines) {
+  p.con.TEXTBACKGROUND(7);
+  p.con.TEXTCOLOR(4 + kBlink);
+  p.con.CLRSCR();
+  int row = 3;
+  for (const char* line : lines) {
+    p.con.GOTOXY(1, row++);
+    p.con.write(line);
+  }
+  p.con.GOTOXY(1, row++);
+  p.con.write(" Press any key ");
+  p.con.GOTOXY(1, row);
+  p.con.write(" to continue ");
+  do {
+    p.N2 = 0;
+    if (p.A == 1) p.LUETILA(p.HX, p.HY, p.N1, p.N2);
+  } while (!p.con.KEYPRESSED() && p.N2 != 1);
+}
+
+// Reads the song file of a listed name into the song, or shows why not.
+static void load_listed_song(Program& p, const std::string& name) {
+  song_window(p, " -  LOAD  MUSIC  -", name, "    Reading...");
+  std::vector<uint8_t> bytes;
+  const ReadResult read =
+      plain_dos_name(name) ? read_whole(p.pc.drives, p.DAR + ":\\editor\\SONGDATA\\" + name + ".sod", bytes)
+                           : ReadResult::kNoOpen;
+  if (read != ReadResult::kOk) {
+    song_notice(p, {" Missing path or", " disk error ..."});
+    return;
+  }
+  if (song_image::decode(bytes, p, p) != song_image::Status::kOk) {
+    song_notice(p, {" Damaged file or", " not a song ..."});
+    return;
+  }
+  p.NAME = name;
+  p.TABLE = 1;
+  // Channels 1..9 in order; DB is left at 10.
+  for (p.DB = 1; p.DB <= 9; ++p.DB) {
+    p.set_ofs();
+    p.DELLAAFM();
+  }
+  p.mark_song_clean();
+}
+
+// DISKL: picks a song file from the song folder and loads it. The song in
+// memory changes only when a whole, well-formed file has been read.
+void Program::DISKL() {
+  FRAMEWINDOW(9, 2, 31, 23, 0);
+  con.WINDOW(10, 3, 30, 22);
+  con.TEXTBACKGROUND(7);
+  con.CLRSCR();
+  PATH = song_folder(DAR);
+  RDI = ".sod";
+  HITTO();
+  DIRRILENKKI();
+
+  int16_t y = 1;
+  bool accepted = false;
+  while (true) {
+    con.GOTOXY(1, 1);
+    con.TEXTBACKGROUND(7);
+    con.CLREOL();
+    con.TEXTCOLOR(1);
+    con.write("  " + DIRRI[static_cast<size_t>(y - 1)]);
+    for (int row = 2; row <= 19; ++row) {
+      con.GOTOXY(1, row);
+      con.TEXTBACKGROUND(1);
+      con.CLREOL();
+      con.TEXTCOLOR(15);
+      con.write("  " + DIRRI[static_cast<size_t>(y + row - 2)]);
+    }
+    con.GOTOXY(1, 20);
+    con.TEXTBACKGROUND(7);
+    con.CLREOL();
+    con.TEXTCOLOR(1);
+    con.write(std::string(" Use ") + char(24) + char(25));
+    CH = con.READKEY();
+    if (CH == 0) {
+      CH = con.READKEY();
+      if (CH == kScanDown) ++y;
+      if (CH == kScanUp) --y;
+      if (y < 1) y = 1;
+      if (y > 200) y = 200;
+    } else if (CH == kKeyEsc) {
+      break;
+    } else if (CH == kKeyEnter) {
+      accepted = true;
+      break;
+    }
+  }
+  if (accepted) load_listed_song(*this, DIRRI[static_cast<size_t>(y - 1)].empty() ? "temp" : DIRRI[static_cast<size_t>(y - 1)]);
+  INITIALIZE();
+}
+
+
+// DISKW: writes the song as NAME.sod in the song folder, keeping the older
+// file as NAME.bak; a failed write leaves the old file and the song as they
+// were.
+void Program::DISKW() {
+  song_window(*this, " - WRITE  MUSIC  -", NAME, "    Writing...");
+  if (!plain_dos_name(NAME)) {
+    song_notice(*this, {" Song name must be", " 1 to 8 letters,", " no \\ / : or dot"});
+    INITIALIZE();
+    return;
+  }
+  const std::vector<uint8_t> bytes = song_image::encode(*this, *this);
+  fs::path written;
+  std::string error;
+  if (!save_song(pc.drives, song_folder(DAR), NAME, bytes, written, error)) {
+    song_notice(*this, {" Write error ...", " song not saved"});
+    INITIALIZE();
+    return;
+  }
+  LOPPU = bytes[song_image::kPageCountOffset];
+  mark_song_clean();
+  INITIALIZE();
+}
+
+// Writes the song in memory to RESCUE.sod in the song folder.
+bool Program::write_rescue(std::string& message) {
+  const std::string folder = song_folder(DAR);
+  fs::path written;
+  std::string error;
+  if (!save_song(pc.drives, folder, "RESCUE", song_image::encode(*this, *this), written, error)) {
+    message = "the unsaved song could not be rescued: " + error;
+    return false;
+  }
+  message = "the unsaved song was saved as " + folder + "RESCUE.sod (" + written.string() + ")";
+  return true;
+}
+
+// Remembers the song as it is now: the state that needs no rescue.
+void Program::mark_song_clean() { clean_song_image = song_image::encode(*this, *this); }
+
+// Whether the song differs from the one last reset, loaded or written.
+bool Program::song_needs_rescue() { return song_image::encode(*this, *this) != clean_song_image; }

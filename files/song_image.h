@@ -1,0 +1,60 @@
+// The song file image: the song variables as the bytes of a ".sod" file and
+// back. Pure functions over the song and sound state, shared by the loader,
+// the writer, the rescue file, the demo song generator and the fuzz target.
+//
+// Layout (single bytes, no header), P = page count:
+//   0     16   track routing KAMA[1..16]
+//   16    1    SPEED
+//   17    1    OCTAVE
+//   18    200  arrangement PALET[1..200] (signed)
+//   218   1    P
+//   219   (16P + 1) x 20   song rows 0..16P, columns 1..20
+//   239 + 320P   231   voice block: 21 groups of 11 bytes
+//   470 + 320P   3200  tables 1..100 x slots 1..16 x bytes 1..2
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "song/song_state.h"
+#include "sound/sound_state.h"
+
+namespace song_image {
+
+constexpr size_t kBaseBytes = 3670;
+constexpr size_t kPageBytes = 320;
+constexpr int kMaxPages = 125;
+constexpr size_t kPageCountOffset = 218;
+constexpr size_t kRowsOffset = 219;
+
+constexpr size_t file_size(int pages) { return kBaseBytes + kPageBytes * static_cast<size_t>(pages); }
+constexpr size_t kMaxFileBytes = file_size(kMaxPages);
+
+enum class Status {
+  kOk,
+  kTooShort,      // ends before its page count, or before the fields P needs
+  kTooLong,       // bytes beyond the fields P needs
+  kTooManyPages,  // P above 125: rows the song data does not have
+};
+
+// What is wrong with a file, in a few words for a message.
+const char* describe(Status status);
+
+// Whether bytes are a whole, well-formed song file.
+Status check(std::span<const uint8_t> bytes);
+
+// The page count a song written now needs: LOPPU (at most 125), raised to
+// the last page that holds anything, so no typed row is left out.
+uint8_t pages_to_write(const SongState& song);
+
+// The song as a song file with pages_to_write(song) pages.
+std::vector<uint8_t> encode(const SongState& song, const SoundState& sound);
+
+// Stores a song file into the song variables: routing, SPEED, OCTAVE,
+// arrangement 1..200, LOPPU, every song row (rows beyond 16P become 254),
+// the voice registers (group 21 decides slot 1 of channels 1..9) and tables
+// 1..100. Checks the whole file first and changes nothing unless it is kOk.
+Status decode(std::span<const uint8_t> bytes, SongState& song, SoundState& sound);
+
+}  // namespace song_image
