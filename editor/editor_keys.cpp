@@ -1,6 +1,146 @@
 // Editor keys and note entry.
+#include <string>
+
+#include "console/keys.h"
 #include "shell/program.h"
 
-void Program::READCHAR() {}
-void Program::READ2() {}
-void Program::VAIHTO() {}
+namespace {
+
+constexpr int kPromptColumn = 40, kPromptRow = 19;  // column 48 of row 23
+constexpr int kLastPage = 125;
+// A typed note moves on to the next page only below this one.
+constexpr int kLastPageForNotes = 124;
+
+bool is_note_key(uint8_t ch) { return (ch >= 'A' && ch <= 'G') || ch == '.' || ch == ' '; }
+
+// The track whose switch a function key toggles, or 0 for other keys.
+int switch_track(uint8_t code) {
+  if (code >= key::kF1 && code <= key::kF10) return code - key::kF1 + 1;
+  if (code >= key::kShiftF1 && code <= key::kShiftF6) return code - key::kShiftF1 + 11;
+  return 0;
+}
+
+}  // namespace
+
+// Writes a prompt of the key handler in the status line.
+void Program::editor_prompt(const std::string& text) {
+  con.GOTOXY(kPromptColumn, kPromptRow);
+  con.write(text);
+}
+
+// READCHAR: reads a key and acts on it: help, note entry, or a second code
+// that moves the cursor, toggles a track, a table change or ends the editor.
+void Program::READCHAR() {
+  editor_prompt("      Wait note...     ");
+  CH = Console::upcase(con.READKEY());
+  if (CH == 'H') {
+    HELP();
+    return;
+  }
+  if (is_note_key(CH)) {
+    VA = 1;
+    READ2();
+    return;
+  }
+  VA = 1;
+  editor_prompt("  What? Press return...");
+  CH = Console::upcase(con.READKEY());
+  editor_prompt(std::string(24, ' '));
+  second_code();
+}
+
+// Acts on the code read after the prompt, in the order of its tests.
+void Program::second_code() {
+  if (CH == key::kAltQ) {
+    VA = 0;
+    return;
+  }
+  if (const int track = switch_track(CH); track != 0) {
+    ONOFF[track] = static_cast<uint8_t>(ONOFF[track] + 1);
+    con.DELAY(100);
+    for (int k = 1; k <= 16; ++k)
+      if (ONOFF[k] > 1) ONOFF[k] = 0;
+    VA = 1;
+    DAY = 1;
+    return;
+  }
+  if (CH >= 17 && CH <= 50) VA = 0;
+  if (CH == key::kHome) {
+    Y1 = 0;
+    SIVU = 1;
+    X1 = 1;
+  }
+  if (CH == key::kDown) ++Y1;
+  if (CH == key::kUp) --Y1;
+  if (Y1 < 0) {
+    --SIVU;
+    Y1 = 15;
+  }
+  if (Y1 > 15) {
+    Y1 = 0;
+    if (SIVU < kLastPage) ++SIVU;
+  }
+  if (CH == key::kPgDn) ++SIVU;
+  if (SIVU > kLastPage) SIVU = 1;
+  if (CH == key::kPgUp) --SIVU;
+  if (SIVU < 1) SIVU = kLastPage;
+  if (CH == key::kLeft) --X1;
+  if (CH == key::kRight) ++X1;
+  if (X1 < 1) X1 = 16;
+  if (X1 > 16) X1 = 1;
+  if (CH == key::kInsert) VAIHTO();
+}
+
+// READ2: note entry: echoes the note in its cell, converts it, lets it
+// sound on the FM channel DB, stores it and moves the cursor down.
+void Program::READ2() {
+  editor_prompt("    I need more...    ");
+  const int line = Y1 + 1;
+  if (CH == '.' || CH == ' ') {
+    con.GOTOXY(4 * X1 - 1, line);
+    con.write(char(CH));
+    NUOTTIIN = std::string(3, char(CH));
+  } else {
+    const char letter = char(CH);
+    con.GOTOXY(4 * X1 - 2, line);
+    con.write(letter);
+    const char next = char(con.READKEY());
+    con.write(next);
+    if (next == '#') {
+      const char octave = char(con.READKEY());
+      con.write(octave);
+      NUOTTIIN = {letter, '#', octave};
+    } else {
+      NUOTTIIN = {letter, '-', next};
+    }
+  }
+  INVERT();
+  if (NUOTTIOUT < 250) {
+    TESTAAOFF();
+    NUOTTINUM = NUOTTIOUT;
+    FMOUT();
+    W();
+    TESTAAON();
+  }
+  N[(SIVU - 1) * 16 + Y1][X1] = NUOTTIOUT;
+  ++Y1;
+  if (Y1 > 15) {
+    Y1 = 0;
+    if (SIVU < kLastPageForNotes) ++SIVU;
+  }
+  editor_prompt(std::string(23, ' '));
+}
+
+// VAIHTO: switches the table change of the cursor's row on (to TABLE) or
+// off, and drops held keys so a held Insert does not toggle it again.
+void Program::VAIHTO() {
+  SongRow& row = N[(SIVU - 1) * 16 + Y1];
+  if (row[17] == 1) {
+    row[17] = 254;
+    row[18] = 0;
+  } else {
+    if (row[17] == 254) row[17] = 1;
+    row[18] = TABLE;
+  }
+  con.CK();
+}

@@ -1,9 +1,219 @@
-// Pattern editor screen.
+// Pattern editor screen: the command column, the frames, the track header,
+// one page of 16 lines, the status line, and the wait for keys and clicks.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "shell/program.h"
 
-// Until the editor screen is built: wait for one key and hand its code back.
-void Program::EDIT1() {
-  CH = con.READKEY();
-  if (CH == 0) CH = con.READKEY();
+namespace {
+
+constexpr const char* kTrackHeader =
+    "  1   2   3   4   5   6   7   8   9   10  11  12  13  14  15  16  Beat ";
+constexpr int kLastRow = 1999;  // line 15 of page 125
+// Page area: the window the lines and the status line are drawn in.
+constexpr int kAreaLeft = 9, kAreaTop = 5, kAreaRight = 79, kAreaBottom = 24;
+constexpr int kStatusLine = 19;  // row 23 of the screen
+constexpr int kMemoryColumn = 20, kWaitColumn = 40;  // screen columns 28, 48
+constexpr const char* kMemoryLabel = "  Memory free ";
+
+// Bytes the host could still give this process: the kernel's estimate of
+// available memory, bounded by an address-space limit when one is set.
+unsigned long long free_memory_bytes() {
+  unsigned long long available = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  unsigned long long kib = 0;
+  std::string unit;
+  while (meminfo >> name >> kib >> unit) {
+    if (name == "MemAvailable:") {
+      available = kib * 1024;
+      break;
+    }
+  }
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    unsigned long long used = 0;
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    if (statm >> pages) used = pages * 4096ULL;
+    const unsigned long long headroom = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+    available = std::min(available, headroom);
+  }
+  return available;
 }
-void Program::EDITORWINDOW1() {}
+
+// A byte count in at most `width` characters: plain bytes when they fit,
+// otherwise the largest whole number of K, M or G units that does.
+std::string fitted_bytes(unsigned long long bytes, size_t width) {
+  std::string text = std::to_string(bytes);
+  const char* units = "KMGT";
+  for (int u = 0; text.size() > width && units[u] != '\0'; ++u) {
+    bytes /= 1024;
+    text = std::to_string(bytes) + units[u];
+  }
+  return text;
+}
+
+}  // namespace
+
+// EDIT1: the pattern editor; runs passes of draw, wait and handle until a
+// handler sends it back to the command loop with the deciding key in CH.
+void Program::EDIT1() {
+  if (A == 1) {
+    NOLLAAHIIRU();
+    HIIRULAINEN();
+    HEIVAAHIIRI();
+  }
+  // Every entry draws the whole editor, frame included, whatever end mark
+  // the last screen left behind.
+  VA = 0;
+  EDITORWINDOW1();
+  draw_command_column();
+  VA = 0;
+  do {
+    if (A == 1) NAYTAKURSORI();
+    if (VA == 0) {
+      con.WINDOW(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+      con.TEXTBACKGROUND(0);
+      con.CLRSCR();
+    }
+    if (DAY == 1 || VA == 0) FRAMEWINDOW(8, 22, 80, 24, 0);
+    draw_page_lines();
+    draw_status_line();
+    wait_for_key_or_click();
+    if (HVA == 1) READCHAR();
+    HVA = 1;
+  } while (VA != 0);
+}
+
+// EDITORWINDOW1: hide the pointer, draw the editor frame (first pass) and
+// the track header with the switches; leaves the page area as the window.
+void Program::EDITORWINDOW1() {
+  KATKEKURSORI();
+  if (VA == 0) FRAMEWINDOW(8, 2, 80, 24, 0);
+  con.WINDOW(kAreaLeft, 3, kAreaRight, 4);
+  con.TEXTCOLOR(7);
+  con.TEXTBACKGROUND(0);
+  con.CLRSCR();
+  con.write(kTrackHeader);  // fills row 3; row 4 follows
+  for (int k = 1; k <= 16; ++k) {
+    con.write("  ");
+    if (ONOFF[k] == 1) {
+      con.TEXTCOLOR(9);
+      con.TEXTBACKGROUND(1);
+    } else {
+      con.TEXTCOLOR(12);
+      con.TEXTBACKGROUND(4);
+    }
+    con.write(char(221));
+    con.TEXTBACKGROUND(0);
+    con.write(' ');
+  }
+  con.TEXTCOLOR(3);
+  con.WINDOW(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+}
+
+// The menu of command keys left of the editor, with its initials and frames.
+void Program::draw_command_column() {
+  con.WINDOW(1, 2, 7, 24);
+  con.TEXTATTR = 0x00;
+  con.CLRSCR();
+  auto line = [&](int row, uint8_t attribute, const char* text) {
+    con.GOTOXY(1, row - 1);
+    con.TEXTATTR = attribute;
+    con.write(text);
+    con.CLREOL();
+  };
+  line(3, 0x74, "  ALT ");
+  const char* labels[] = {"  lay", "  elet", "  uild", "  I/SB", "  opy", "  able", "  oad", "  rite"};
+  for (int row = 4; row <= 20; ++row) line(row, 0x6E, row % 2 == 1 ? labels[(row - 5) / 2] : "");
+  con.TEXTATTR = 0x79;
+  con.GOTOXY(1, 21);
+  con.write(" INS..");
+  con.GOTOXY(1, 22);
+  con.write(" H-elp");
+  con.WINDOW(2, 4, 2, 24);
+  con.TEXTATTR = 0x6C;
+  con.write(" P D B M C T L W ");
+  FRAMEWINDOW(1, 2, 7, 21, 0);
+  FRAMEWINDOW(1, 21, 7, 24, 0);
+}
+
+// The 16 lines of page SIVU: the note cells and the beat column.
+void Program::draw_page_lines() {
+  con.WINDOW(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+  for (CO = 0; CO <= 15; ++CO) {
+    Y2 = static_cast<int16_t>(CO + 1);
+    COUNTER1 = static_cast<int16_t>(std::clamp((SIVU - 1) * 16 + CO, 0, kLastRow));
+    const SongRow& song_row = N[COUNTER1];
+    for (X = 1; X <= 16; ++X) {
+      con.TEXTCOLOR(0);
+      if (X == X1 && CO == Y1) {
+        con.TEXTBACKGROUND(4);
+      } else if (song_row[17] == 1) {
+        con.TEXTBACKGROUND(2);
+      } else {
+        con.TEXTBACKGROUND(3);
+      }
+      NUOTTINUM = song_row[X];
+      MUUTOS();
+      con.GOTOXY(4 * X - 2, Y2);
+      con.write(NUOTTIASC);
+    }
+    draw_beat_column(song_row);
+  }
+}
+
+// Right of a line: its row index (blinking on the cursor line), the arrow
+// and table number of a table change, or nothing for another command.
+void Program::draw_beat_column(const SongRow& song_row) {
+  con.TEXTBACKGROUND(0);
+  con.GOTOXY(67, Y2);
+  if (song_row[17] == 254) {
+    con.TEXTCOLOR(CO == Y1 ? 15 + 128 : 15);
+    con.write_int(COUNTER1);
+  } else if (song_row[17] == 1) {
+    con.TEXTCOLOR(9);
+    con.write(char(26));
+    con.write_int(song_row[18]);
+  }
+  con.CLREOL();
+}
+
+// Row 23: page, speed, free memory and the waiting prompt, blue on grey.
+// A page or speed of three digits pushes the memory text right, and the
+// figure shrinks to the room left before the prompt.
+void Program::draw_status_line() {
+  con.TEXTCOLOR(1);
+  con.TEXTBACKGROUND(7);
+  con.GOTOXY(1, kStatusLine);
+  con.CLREOL();
+  con.write("  Page ");
+  con.write_int(SIVU);
+  con.write("  Speed ");
+  con.write_int(SPEED);
+  const int memory_column = std::max(kMemoryColumn, con.WHEREX());
+  const size_t room = static_cast<size_t>(kWaitColumn - memory_column - 14);
+  con.GOTOXY(memory_column, kStatusLine);
+  con.write(kMemoryLabel);
+  con.write(fitted_bytes(free_memory_bytes(), room));
+  con.GOTOXY(kWaitColumn, kStatusLine);
+  con.write(" Wait note or command ");
+}
+
+// Polls the mouse (when there is one) and the keyboard until a key waits
+// or a click has been handled; redraws the header when a switch changed.
+void Program::wait_for_key_or_click() {
+  do {
+    if (A == 1) LUETILA(HX, HY, N1, N2);
+    if (N1 == 1 && A == 1) HIIRUMENEE();
+    if (DAY == 1) {
+      EDITORWINDOW1();
+      DAY = 0;
+    }
+  } while (HVA != 0 && !con.KEYPRESSED());
+}

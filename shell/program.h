@@ -108,6 +108,13 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void READCHAR();
   void READ2();
   void VAIHTO();
+  void draw_command_column();
+  void draw_page_lines();
+  void draw_beat_column(const SongRow& song_row);
+  void draw_status_line();
+  void wait_for_key_or_click();
+  void editor_prompt(const std::string& text);
+  void second_code();  // READCHAR's action on the code after its prompt
   // --- editor: mouse ---
   uint16_t ALUSTAHIIRI();
   void NAYTAKURSORI();
