@@ -1,0 +1,63 @@
+// Terminal input decoding: the bytes a terminal sends become the PC's key
+// codes (a character, or 0 with a scan code) and mouse reports. Pure: the
+// caller feeds bytes with the time they arrived and takes the events; a
+// lone Esc is told from the start of a sequence by a timeout.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct InputEvent {
+  enum class Kind { Char, Extended, Mouse };
+  enum class MouseAction { Press, Release, Motion };
+
+  Kind kind = Kind::Char;
+  uint8_t code = 0;  // the character (Char) or scan code (Extended)
+  // Mouse reports: cell from (1, 1), button 0 left, 1 middle, 2 right,
+  // 3 none (a release that names no button, motion with none held).
+  MouseAction action = MouseAction::Press;
+  int button = 0;
+  int column = 0;
+  int row = 0;
+
+  static InputEvent character(uint8_t ch) { return {Kind::Char, ch}; }
+  static InputEvent extended(uint8_t scan) { return {Kind::Extended, scan}; }
+  static InputEvent mouse(MouseAction action, int button, int column, int row) {
+    return {Kind::Mouse, 0, action, button, column, row};
+  }
+  bool operator==(const InputEvent&) const = default;
+};
+
+// The PC scan code of Alt with a letter or digit; 0 for other characters.
+uint8_t alt_scan_code(uint8_t ch);
+
+class InputDecoder {
+ public:
+  static constexpr double kDefaultEscapeMs = 25;
+  explicit InputDecoder(double escape_timeout_ms = kDefaultEscapeMs) : escape_timeout_ms_(escape_timeout_ms) {}
+
+  // Bytes read from the terminal at now_ms.
+  void feed(std::string_view bytes, double now_ms);
+  // Every event complete at now_ms; an unfinished Esc sequence whose wait
+  // has passed counts as a lone Esc followed by its bytes.
+  std::vector<InputEvent> take(double now_ms);
+  // When take() must be called again to settle bytes still pending.
+  std::optional<double> settle_deadline_ms() const;
+
+ private:
+  enum class Match { Complete, Incomplete };
+  Match decode_escape(size_t& length, std::vector<InputEvent>& out) const;
+  Match decode_csi(size_t& length, std::vector<InputEvent>& out) const;
+  Match decode_ss3(size_t& length, std::vector<InputEvent>& out) const;
+  Match decode_high_byte(size_t& length, std::vector<InputEvent>& out) const;
+
+  double escape_timeout_ms_;
+  std::string pending_;
+  double last_byte_ms_ = 0;
+};
+
+}  // namespace host

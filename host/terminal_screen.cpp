@@ -1,0 +1,93 @@
+#include "host/terminal_screen.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kColumns = pc::TextScreen::kColumns;
+constexpr int kRows = pc::TextScreen::kRows;
+
+// PC colour numbers (blue first) to a terminal's (red first).
+constexpr short kTerminalColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Eight colours: pairs for every background with each of the seven other
+// foregrounds; a foreground equal to its background shows only background.
+short folded_pair(int fg, int bg) { return static_cast<short>(1 + bg * 7 + (fg < bg ? fg : fg - 1)); }
+
+}  // namespace
+
+Frame compose_frame(const pc::TextScreen& screen, const pc::MouseDriver& mouse) {
+  Frame frame;
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      frame[(row - 1) * kColumns + (column - 1)] = screen.cell(column, row);
+  if (mouse.pointer_visible()) {
+    pc::Cell& cell = frame[(mouse.y() / 8) * kColumns + mouse.x() / 8];
+    cell.attr ^= 0x77;
+  }
+  return frame;
+}
+
+std::vector<CellRun> ScreenMirror::update(const Frame& frame) {
+  std::vector<CellRun> runs;
+  for (int row = 0; row < kRows; ++row) {
+    CellRun* run = nullptr;
+    for (int column = 0; column < kColumns; ++column) {
+      const int i = row * kColumns + column;
+      if (valid_ && frame[i] == shown_[i]) {
+        run = nullptr;
+        continue;
+      }
+      if (run == nullptr) {
+        runs.push_back({column + 1, row + 1, {}});
+        run = &runs.back();
+      }
+      run->cells.push_back(frame[i]);
+    }
+  }
+  shown_ = frame;
+  valid_ = true;
+  return runs;
+}
+
+ColorMode color_mode(int colors, int pairs) {
+  if (colors >= 16 && pairs > 128) return ColorMode::Sixteen;
+  if (colors >= 8 && pairs > 56) return ColorMode::Eight;
+  return ColorMode::None;
+}
+
+CellStyle cell_style(uint8_t attr, ColorMode mode) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  CellStyle style;
+  style.blink = (attr & 0x80) != 0;
+  switch (mode) {
+    case ColorMode::Sixteen:
+      style.pair = static_cast<short>(1 + bg * 16 + fg);
+      break;
+    case ColorMode::Eight:
+      style.bold = (fg & 8) != 0;
+      style.blank = (fg & 7) == bg;
+      style.pair = folded_pair(style.blank ? (bg == 7 ? 0 : 7) : fg & 7, bg);
+      break;
+    case ColorMode::None:
+      style.bold = (fg & 8) != 0;
+      break;
+  }
+  return style;
+}
+
+void for_each_color_pair(ColorMode mode, const std::function<void(short, short, short)>& define) {
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      if (mode == ColorMode::Sixteen) {
+        const short terminal_fg = static_cast<short>(kTerminalColor[fg & 7] + (fg & 8));
+        define(static_cast<short>(1 + bg * 16 + fg), terminal_fg, kTerminalColor[bg]);
+      } else if (mode == ColorMode::Eight && fg < 8 && fg != bg) {
+        define(folded_pair(fg, bg), kTerminalColor[fg], kTerminalColor[bg]);
+      }
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// The real terminal while the program runs: ncurses set up for raw keys
+// and code page 437 glyphs, mouse reports, the signals that end the
+// program or resize the terminal, and the way back to the terminal as it
+// was on every way out (an end, a signal, a crash).
+#pragma once
+#include <string>
+
+#include "host/terminal_screen.h"
+
+namespace host {
+
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession() { restore(); }
+
+  // Takes over the terminal on standard input and output; false with an
+  // error text when it cannot.
+  bool start(bool want_mouse, std::string& error);
+  // Gives the terminal back as it was; safe to call more than once.
+  void restore();
+  bool active() const { return active_; }
+  bool mouse_enabled() const { return mouse_enabled_; }
+
+  // The signal that asks the program to end (SIGTERM, SIGHUP, SIGINT), 0 if none.
+  static int stop_signal();
+  // A descriptor that becomes readable when a signal arrives, to wake a wait.
+  static int wake_fd();
+  void drain_wake();
+
+  // Adopts a new terminal size after SIGWINCH; true if the size changed.
+  bool follow_resize();
+  bool too_small() const { return too_small_; }
+  // Something other than the cells needs drawing (a resize, the notice).
+  bool needs_redraw() const { return needs_redraw_; }
+
+  // Shows the frame (only the cells that changed), or the notice that the
+  // terminal is too small.
+  void present(const Frame& frame);
+
+ private:
+  void draw_runs(const Frame& frame);
+  void draw_too_small_notice();
+  void enable_mouse();
+
+  void* screen_ = nullptr;  // the ncurses SCREEN
+  bool active_ = false;
+  bool mouse_enabled_ = false;
+  bool too_small_ = false;
+  bool needs_redraw_ = true;
+  ColorMode color_mode_ = ColorMode::None;
+  ScreenMirror mirror_;
+};
+
+// The screen's text rows as UTF-8 lines, trailing blanks and blank rows
+// left out: what stays in the terminal after the program ends.
+std::string screen_text(const pc::TextScreen& screen);
+
+}  // namespace host

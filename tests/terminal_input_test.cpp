@@ -1,0 +1,154 @@
+// The terminal's bytes as the PC's key codes and mouse reports.
+#include <gtest/gtest.h>
+
+#include "host/terminal_input.h"
+
+namespace host {
+// Names an event in a failure message.
+std::ostream& operator<<(std::ostream& os, const InputEvent& e) {
+  return os << "{kind " << int(e.kind) << " code " << int(e.code) << " action " << int(e.action) << " button "
+            << e.button << " at " << e.column << "," << e.row << "}";
+}
+}  // namespace host
+
+namespace {
+
+using host::InputDecoder;
+using host::InputEvent;
+using Action = InputEvent::MouseAction;
+
+InputEvent ch(uint8_t c) { return InputEvent::character(c); }
+InputEvent ext(uint8_t scan) { return InputEvent::extended(scan); }
+
+// Decodes bytes that arrived at once, then again after the Esc wait.
+std::vector<InputEvent> decode(std::string_view bytes) {
+  InputDecoder decoder(25);
+  decoder.feed(bytes, 1000);
+  std::vector<InputEvent> events = decoder.take(1000);
+  for (const InputEvent& e : decoder.take(1030)) events.push_back(e);
+  return events;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<InputEvent> expected;
+};
+
+TEST(TerminalInput, KeysBecomeConsoleCodes) {
+  const std::vector<Case> cases = {
+      {"letters", "aZ", {ch('a'), ch('Z')}},
+      {"enter cr", "\r", {ch(13)}},
+      {"enter lf", "\n", {ch(13)}},
+      {"backspace del", "\x7f", {ch(8)}},
+      {"backspace ctrl-h", "\x08", {ch(8)}},
+      {"tab", "\t", {ch(9)}},
+      {"ctrl-c is a key", "\x03", {ch(3)}},
+      {"lone esc", "\x1b", {ch(27)}},
+      {"esc esc", "\x1b\x1b", {ch(27), ch(27)}},
+      {"alt-q esc prefix", "\x1bq", {ext(16)}},
+      {"alt-Q upper", "\x1bQ", {ext(16)}},
+      {"alt-w", "\x1bw", {ext(17)}},
+      {"alt-o alone", "\x1bO", {ext(24)}},
+      {"alt-p", "\x1bp", {ext(25)}},
+      {"alt-m", "\x1bm", {ext(50)}},
+      {"alt-q meta bit", "\xf1", {ext(16)}},
+      {"alt-A meta bit", "\xc1", {ext(30)}},
+      {"utf-8 a umlaut", "\xc3\xa4", {ch(132)}},
+      {"utf-8 without glyph", "\xe2\x82\xac", {}},
+      {"esc then space", "\x1b ", {ch(27), ch(' ')}},
+      // Sequences of the three terminal types (terminfo and what tmux sends).
+      {"up normal", "\x1b[A", {ext(72)}},
+      {"up application", "\x1bOA", {ext(72)}},
+      {"down", "\x1bOB", {ext(80)}},
+      {"right", "\x1b[C", {ext(77)}},
+      {"left", "\x1bOD", {ext(75)}},
+      {"home tmux screen", "\x1b[1~", {ext(71)}},
+      {"home xterm", "\x1bOH", {ext(71)}},
+      {"home xterm normal", "\x1b[H", {ext(71)}},
+      {"home rxvt", "\x1b[7~", {ext(71)}},
+      {"end tmux screen", "\x1b[4~", {ext(79)}},
+      {"end xterm", "\x1bOF", {ext(79)}},
+      {"end xterm normal", "\x1b[F", {ext(79)}},
+      {"page up", "\x1b[5~", {ext(73)}},
+      {"page down", "\x1b[6~", {ext(81)}},
+      {"insert", "\x1b[2~", {ext(82)}},
+      {"delete", "\x1b[3~", {ext(83)}},
+      {"f1", "\x1bOP", {ext(59)}},
+      {"f4", "\x1bOS", {ext(62)}},
+      {"f5", "\x1b[15~", {ext(63)}},
+      {"f6", "\x1b[17~", {ext(64)}},
+      {"f9", "\x1b[20~", {ext(67)}},
+      {"f10", "\x1b[21~", {ext(68)}},
+      {"f1 console", "\x1b[[A", {ext(59)}},
+      {"shift-f1", "\x1b[1;2P", {ext(84)}},
+      {"shift-f3", "\x1b[1;2R", {ext(86)}},
+      {"shift-f4", "\x1b[1;2S", {ext(87)}},
+      {"shift-f1 old xterm", "\x1bO2P", {ext(84)}},
+      {"shift-f5", "\x1b[15;2~", {ext(88)}},
+      {"shift-f6", "\x1b[17;2~", {ext(89)}},
+      {"shift-f3 console", "\x1b[25~", {ext(86)}},
+      {"shift-tab", "\x1b[Z", {ext(15)}},
+      {"focus report ignored", "\x1b[I", {}},
+      {"keys in a row", "\x1b[A\x1bqx\x1b[6~", {ext(72), ext(16), ch('x'), ext(81)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
+}
+
+TEST(TerminalInput, AltLettersCoverTheLetterRows) {
+  const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const uint8_t first_scan[] = {16, 30, 44};
+  for (int r = 0; r < 3; ++r)
+    for (size_t i = 0; i < rows[r].size(); ++i) {
+      const uint8_t scan = static_cast<uint8_t>(first_scan[r] + i);
+      EXPECT_EQ(host::alt_scan_code(static_cast<uint8_t>(rows[r][i])), scan) << rows[r][i];
+      EXPECT_EQ(decode(std::string("\x1b") + rows[r][i]), std::vector{ext(scan)}) << rows[r][i];
+    }
+}
+
+TEST(TerminalInput, LoneEscWaitsForItsTimeout) {
+  InputDecoder decoder(25);
+  decoder.feed("\x1b", 100);
+  EXPECT_TRUE(decoder.take(110).empty());
+  ASSERT_TRUE(decoder.settle_deadline_ms().has_value());
+  EXPECT_DOUBLE_EQ(*decoder.settle_deadline_ms(), 125);
+  EXPECT_EQ(decoder.take(125), std::vector{ch(27)});
+  EXPECT_FALSE(decoder.settle_deadline_ms().has_value());
+}
+
+TEST(TerminalInput, SequenceSplitAcrossReadsIsOneKey) {
+  InputDecoder decoder(25);
+  decoder.feed("\x1b[", 100);
+  EXPECT_TRUE(decoder.take(105).empty());
+  decoder.feed("15~", 110);
+  EXPECT_EQ(decoder.take(110), std::vector{ext(63)});
+  decoder.feed("\xc3", 200);
+  EXPECT_TRUE(decoder.take(201).empty());
+  decoder.feed("\xb6", 202);
+  EXPECT_EQ(decoder.take(202), std::vector{ch(148)});  // o umlaut
+}
+
+TEST(TerminalInput, EscThenLetterAfterTheTimeoutIsTwoKeys) {
+  InputDecoder decoder(25);
+  decoder.feed("\x1b", 100);
+  EXPECT_EQ(decoder.take(130), std::vector{ch(27)});
+  decoder.feed("q", 140);
+  EXPECT_EQ(decoder.take(140), std::vector{ch('q')});
+}
+
+TEST(TerminalInput, MouseReports) {
+  const std::vector<Case> cases = {
+      {"sgr left press", "\x1b[<0;10;5M", {InputEvent::mouse(Action::Press, 0, 10, 5)}},
+      {"sgr left release", "\x1b[<0;10;5m", {InputEvent::mouse(Action::Release, 0, 10, 5)}},
+      {"sgr right press", "\x1b[<2;80;25M", {InputEvent::mouse(Action::Press, 2, 80, 25)}},
+      {"sgr drag", "\x1b[<32;11;5M", {InputEvent::mouse(Action::Motion, 0, 11, 5)}},
+      {"sgr wheel ignored", "\x1b[<64;11;5M", {}},
+      {"x10 press", std::string("\x1b[M") + char(32) + char(32 + 3) + char(32 + 7),
+       {InputEvent::mouse(Action::Press, 0, 3, 7)}},
+      {"x10 release", std::string("\x1b[M") + char(32 + 3) + char(32 + 3) + char(32 + 7),
+       {InputEvent::mouse(Action::Release, 3, 3, 7)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
+}
+
+}  // namespace
