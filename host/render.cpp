@@ -1,12 +1,281 @@
-#include <cstdio>
+// Renders a song file to an audio file without a terminal: the program
+// resets as at start-up, loads the song and plays it on a virtual clock
+// into the FM chip emulator and the built-in MIDI synthesizer.
+#include <sndfile.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "files/song_image.h"
+#include "host/drive_setup.h"
 #include "host/entry.h"
+#include "host/mixer.h"
+#include "pc/pc.h"
+#include "shell/program.h"
 
 namespace host {
 
-int render_song(const Options&) {
-  std::fprintf(stderr, "sambrelovintrax: rendering is not available in this build\n");
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRateHz = 48000;
+constexpr double kTailMs = 1000;  // lets the last released notes ring out
+constexpr uint8_t kEscKey = 27;
+constexpr uint8_t kStopEntry = 250;
+constexpr int8_t kRepeat = 126;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "sambrelovintrax: %s\n", message.c_str());
   return 1;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The libsndfile format for an output name, or 0 for one it does not know.
+int format_for(const fs::path& out) {
+  const std::string ext = lower(out.extension().string());
+  if (ext == ".wav") return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  if (ext == ".flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  return 0;
+}
+
+// Writes the audio to a temporary file beside the output and puts it in
+// the output's place only when the render has succeeded.
+class AudioFile {
+ public:
+  AudioFile(const fs::path& out, int format) : out_(out) {
+    temp_ = out;
+    temp_ += ".part-" + std::to_string(::getpid());
+    SF_INFO info{};
+    info.samplerate = kRateHz;
+    info.channels = 2;
+    info.format = format;
+    file_ = sf_open(temp_.c_str(), SFM_WRITE, &info);
+    if (!file_) {
+      error_ = sf_strerror(nullptr);
+      return;
+    }
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  }
+  ~AudioFile() {
+    if (file_) sf_close(file_);
+    if (!committed_) {
+      std::error_code ec;
+      fs::remove(temp_, ec);
+    }
+  }
+  bool ok() const { return file_ != nullptr && error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // Appends interleaved stereo frames and empties the buffer.
+  void write(std::vector<float>& stereo) {
+    for (float s : stereo) peak_ = std::max(peak_, std::fabs(s));
+    const sf_count_t frames = static_cast<sf_count_t>(stereo.size() / 2);
+    if (ok() && sf_writef_float(file_, stereo.data(), frames) != frames) error_ = sf_strerror(file_);
+    frames_ += frames;
+    stereo.clear();
+  }
+  bool commit() {
+    if (!ok()) return false;
+    if (sf_close(file_) != 0) error_ = "the audio file could not be finished";
+    file_ = nullptr;
+    if (!error_.empty()) return false;
+    std::error_code ec;
+    fs::rename(temp_, out_, ec);
+    if (ec) {
+      error_ = ec.message();
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+  float peak() const { return peak_; }
+  int64_t frames() const { return frames_; }
+
+ private:
+  fs::path out_, temp_;
+  SNDFILE* file_ = nullptr;
+  std::string error_;
+  bool committed_ = false;
+  float peak_ = 0;
+  int64_t frames_ = 0;
+};
+
+// The world of an offline render: a clock that jumps to each deadline, and
+// a hook that sees every wait before the time moves on.
+class RenderHost : public pc::Host {
+ public:
+  std::function<void(pc::Pc&, double)> on_wait;
+  double now_ms() override { return now_ms_; }
+  void wait_until(pc::Pc& pc, double deadline_ms) override {
+    if (on_wait) on_wait(pc, deadline_ms);
+    now_ms_ = std::max(now_ms_, deadline_ms);
+  }
+  // Nothing types during a render: a wait for input would never end.
+  void idle(pc::Pc&) override { throw pc::HostStop{}; }
+
+ private:
+  double now_ms_ = 0;
+};
+
+bool read_song(const fs::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = "no song file " + path.string();
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  const song_image::Status status = song_image::check(bytes);
+  if (status != song_image::Status::kOk) {
+    error = path.string() + " is not a song file: " + song_image::describe(status);
+    return false;
+  }
+  return true;
+}
+
+// The song into the program as the loader stores it, voices into the chip.
+void load_song(Program& prog, const std::vector<uint8_t>& bytes, const std::string& name) {
+  song_image::decode(bytes, prog, prog);
+  prog.NAME = name;
+  prog.TABLE = 1;
+  for (prog.DB = 1; prog.DB <= 9; ++prog.DB) {
+    prog.set_ofs();
+    prog.DELLAAFM();
+  }
+}
+
+std::string clock_text(double ms) {
+  const long tenths = std::lround(ms / 100.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, (tenths / 10) % 60, tenths % 10);
+  return text;
+}
+
+// A bar of song time against the time limit, redrawn in place.
+void show_progress(double song_ms, double limit_ms) {
+  constexpr int kWidth = 30;
+  const int filled = static_cast<int>(kWidth * std::min(1.0, song_ms / limit_ms));
+  std::fprintf(stderr, "\rRendering [%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
+               std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), clock_text(song_ms).c_str());
+  std::fflush(stderr);
+}
+
+// When to stop: after the wanted passes (each ended by an RPT) or at the
+// time limit. Stopping is Esc seen after the row, as a person would press
+// it, so the closing rows follow.
+struct StopRule {
+  int passes_wanted = 1;
+  double limit_ms = 600000;
+  int passes = 0;
+  bool stopped = false;
+
+  // Called in the row delay of the row that Program is playing.
+  bool stop_after_row(const Program& prog, double row_end_ms) {
+    if (stopped || prog.PG == kStopEntry) return false;
+    const bool last_row_of_pass = prog.COUNTER2 > 16 && prog.PALET[prog.PG + 1] == kRepeat;
+    if (last_row_of_pass) ++passes;
+    stopped = (last_row_of_pass && passes >= passes_wanted) || row_end_ms >= limit_ms;
+    return stopped;
+  }
+};
+
+}  // namespace
+
+int render_song(const Options& options) {
+  const fs::path out = options.out;
+  if (out.empty()) return fail("--render needs --out=FILE.wav or --out=FILE.flac");
+  const int format = format_for(out);
+  if (format == 0) return fail("cannot write " + out.string() + ": the output must end in .wav or .flac");
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!read_song(options.render, bytes, error)) return fail(error);
+
+  RenderHost host;
+  pc::Pc pc(host);
+  error = setup_drives(options, pc.drives);
+  if (!error.empty()) return fail(error);
+
+  SoundEngineConfig config;
+  config.rate_hz = kRateHz;
+  config.midi_synth = true;
+  config.soundfont = options.soundfont;
+  if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
+  SoundEngine engine(config);
+  if (!engine.has_synth()) std::fprintf(stderr, "sambrelovintrax: MIDI tracks stay silent: %s\n", engine.synth_error().c_str());
+  pc.fm_port.add_sink(&engine);
+  pc.dsp.add_sink(&engine);
+
+  ProgramOptions program_options;
+  program_options.params = options.params;
+  program_options.quick_start = true;
+  Program prog(pc, program_options);
+  AudioFile file(out, format);
+  if (!file.ok()) return fail("cannot write " + out.string() + ": " + file.error());
+
+  StopRule rule;
+  rule.passes_wanted = std::max(1, options.loops);
+  rule.limit_ms = 1000.0 * std::max(1, options.seconds);
+  int rows = 0;
+  std::vector<float> audio;
+  double play_start_ms = 0;
+  double shown_ms = -1000;  // song time of the last progress shown
+  try {
+    prog.VALT = 1;
+    prog.LOADER2();
+    prog.NOLLAUS();
+    load_song(prog, bytes, fs::path(options.render).stem().string());
+    play_start_ms = host.now_ms();
+    engine.set_event_offset_ms(-play_start_ms);
+    host.on_wait = [&](pc::Pc& p, double deadline_ms) {
+      ++rows;
+      if (rule.stop_after_row(prog, deadline_ms - play_start_ms)) p.keyboard.push_char(kEscKey);
+      // Up to the start of this row: its writes are all in, the next row's not yet.
+      engine.render_until(p.now_ms() - play_start_ms, audio);
+      file.write(audio);
+      if (deadline_ms - play_start_ms >= shown_ms + 1000) {
+        shown_ms = deadline_ms - play_start_ms;
+        show_progress(shown_ms, rule.limit_ms);
+      }
+    };
+    prog.PLAY();
+    host.on_wait = nullptr;
+  } catch (const pc::ProgramExit& exit) {
+    std::fputc('\n', stderr);
+    return fail("the program ended during the render (exit code " + std::to_string(exit.code) + ")");
+  } catch (const pc::HostStop&) {
+    std::fputc('\n', stderr);
+    return fail("the program waited for input during the render");
+  }
+  // Stopping by Esc plays the first closing row without a row delay.
+  if (rule.stopped) ++rows;
+  const double song_ms = host.now_ms() - play_start_ms;
+  engine.render_until(song_ms + kTailMs, audio);
+  file.write(audio);
+  show_progress(song_ms, rule.limit_ms);
+  std::fputc('\n', stderr);
+  if (!file.commit()) return fail("cannot write " + out.string() + ": " + file.error());
+  const double peak_db = file.peak() > 0 ? 20.0 * std::log10(file.peak()) : -INFINITY;
+  std::fprintf(stderr, "Wrote %s: %s long, %d rows played, peak %.1f dBFS\n", out.string().c_str(),
+               clock_text(1000.0 * static_cast<double>(file.frames()) / kRateHz).c_str(), rows, peak_db);
+  return 0;
 }
 
 }  // namespace host
