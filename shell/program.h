@@ -73,6 +73,9 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void W();
   void J();
   void set_ofs();  // OFS for DB: 0, 5 if 3 < DB < 7, 10 if 6 < DB < 10
+  void fold_into_top_block();  // notes of blocks 8 and 9 played in block 7
+  void key_on(uint8_t ch);     // 0xA0/0xB0 writes of a key-on on chip channel ch
+  void key_off(uint8_t ch);    // 0xB0 write of a key-off on chip channel ch
   // --- sound: MIDI through the DSP ---
   void ASETACOMMAND();
   void ODOTABITTI();
@@ -85,6 +88,8 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void MIDION();
   void MIDIOFF();
   void DSPRESET();
+  void dsp_write(uint8_t value);  // one byte to 0x22C, unless the DSP is missing
+  void dsp_gone();                // the DSP stopped answering: MIDI off, user told once
   // --- sound: library and channel voices ---
   void LATAASOUNDI();
   void VAIHDASOUNDI();

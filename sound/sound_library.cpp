@@ -1,6 +1,74 @@
 // Sound library and the loading of sounds into FM channels.
+#include <cstdio>
+
 #include "shell/program.h"
 
-void Program::LATAASOUNDI() {}
-void Program::VAIHDASOUNDI() {}
-void Program::OTASOUNDI() {}
+namespace {
+
+constexpr int kHeaderBytes = 36;  // SBI signature and instrument name
+constexpr int kVoiceBytes = 11;
+constexpr size_t kNoticeWidth = 79;
+
+const char* const kShortFilesNotice = "                            Sound files too short, skipped:";
+
+// The eleven voice bytes of a sound file, or false when the file ends
+// before them.
+bool read_voice(std::FILE* file, uint8_t (&voice)[kVoiceBytes]) {
+  for (int i = 0; i < kHeaderBytes; ++i) {
+    if (std::fgetc(file) == EOF) return false;
+  }
+  for (uint8_t& b : voice) {
+    const int c = std::fgetc(file);
+    if (c == EOF) return false;
+    b = static_cast<uint8_t>(c);
+  }
+  return true;
+}
+
+}  // namespace
+
+// LATAASOUNDI: reads the voices of the sound folder's .bn0 files into the
+// library, sound number = position in the folder's listing.
+void Program::LATAASOUNDI() {
+  const std::string folder = DAR + ":\\editor\\sound\\";
+  PATH = folder;
+  RDI = ".bn0";
+  DIRRILENKKI();
+  std::string skipped;
+  for (int i = 0; i <= 255; ++i) {
+    const std::string& name = DIRRI[static_cast<size_t>(i)];
+    std::FILE* file = pc.drives.open(folder + name + ".bn0", "rb");
+    if (!file) continue;
+    uint8_t voice[kVoiceBytes];
+    const bool whole = read_voice(file, voice);
+    std::fclose(file);
+    // A file too short to hold a voice leaves its sound as the reset made it.
+    if (!whole) {
+      skipped += " " + name;
+      continue;
+    }
+    for (int k = 0; k < kVoiceBytes; ++k) LIBRARY[static_cast<size_t>(i)][37 + k] = voice[k];
+  }
+  if (skipped.empty()) return;
+  std::string notice = kShortFilesNotice + skipped;
+  if (notice.size() > kNoticeWidth) notice = notice.substr(0, kNoticeWidth - 3) + "...";
+  notices.push_back(notice);
+}
+
+// VAIHDASOUNDI: loads sound G into FM channel X6.
+void Program::VAIHDASOUNDI() {
+  for (int k = 1; k <= 11; ++k) XB[X6][k] = LIBRARY[G][36 + k];
+  DB = X6;
+  set_ofs();
+  DELLAAFM();
+}
+
+// OTASOUNDI: takes picked sound G - 1 for FM channel X6 of table TABLE.
+void Program::OTASOUNDI() {
+  const uint8_t s = static_cast<uint8_t>(G - 1);
+  MUTOS[TABLE][X6][1] = s;
+  for (int k = 1; k <= 11; ++k) XB[X6][k] = LIBRARY[s][36 + k];
+  DB = X6;
+  set_ofs();
+  DELLAAFM();
+}

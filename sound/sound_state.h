@@ -20,4 +20,8 @@ struct SoundState {
   uint8_t NUOT = 0;  // MIDI note-on note
   uint8_t X2 = 0;    // MIDI note-off note
   std::array<LibrarySound, 256> LIBRARY{};  // voice in bytes 37..47
+  // The sound card's DSP did not answer its reset or stayed busy: MIDI
+  // sends skip it from then on (the user was told once).
+  bool dsp_missing = false;
+  bool dsp_missing_told = false;
 };
