@@ -1,0 +1,423 @@
+// Song files: the picker, the load, the write, their failures, and the
+// rescue of a song with unsaved changes.
+#include <algorithm>
+#include <filesystem>
+
+#include "files/song_image.h"
+#include "tests/harness.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+using song_image::file_size;
+
+// The fields a song file carries, copied out of the program for comparing.
+struct SongFields {
+  OffsetArray<uint8_t, 1, 16> KAMA;
+  uint8_t SPEED, OCTAVE, LOPPU;
+  std::vector<int8_t> palet;
+  OffsetArray<SongRow, -1, 2000> N;
+  std::array<VoiceRegisters, 10> XB;
+  std::vector<uint8_t> tables;
+  bool operator==(const SongFields&) const = default;
+};
+
+SongFields fields_of(const Program& p) {
+  SongFields f{p.KAMA, p.SPEED, p.OCTAVE, p.LOPPU, {}, p.N, p.XB, {}};
+  for (int k = 1; k <= 200; ++k) f.palet.push_back(p.PALET[k]);
+  for (size_t t = 1; t <= 100; ++t)
+    for (size_t h = 1; h <= 16; ++h)
+      for (int j = 1; j <= 2; ++j) f.tables.push_back(p.MUTOS[t][h][j]);
+  return f;
+}
+
+class SongFileTest : public ProgramTest {
+ protected:
+  SongFileTest() { reset(); }
+
+  void reset() {
+    prog->NOLLAUS();
+    prog->DAR = "C";
+  }
+
+  // Every field of the file a value of its own, rows 0..16 x pages filled.
+  void fill_song(int pages, int seed = 0) {
+    Program& p = *prog;
+    auto v = [seed](int i) { return static_cast<uint8_t>((i * 37 + seed * 11 + 5) % 256); };
+    for (int t = 1; t <= 16; ++t) p.KAMA[t] = v(t);
+    p.SPEED = v(100);
+    p.OCTAVE = v(101);
+    for (int k = 1; k <= 200; ++k) p.PALET[k] = static_cast<int8_t>(v(200 + k));
+    p.LOPPU = static_cast<uint8_t>(pages);
+    for (int r = 0; r <= 16 * pages; ++r)
+      for (int i = 1; i <= 20; ++i) p.N[r][i] = v(r * 20 + i) == 254 ? 1 : v(r * 20 + i);
+    for (size_t n = 0; n <= 9; ++n)
+      for (int k = 1; k <= 20; ++k) p.XB[n][k] = v(5000 + static_cast<int>(n) * 20 + k);
+    for (size_t t = 1; t <= 100; ++t)
+      for (size_t h = 1; h <= 16; ++h)
+        for (int j = 1; j <= 2; ++j) p.MUTOS[t][h][j] = v(7000 + static_cast<int>(t * 32 + h * 2) + j);
+  }
+
+  // Alt-W as the command loop runs it.
+  bool write_song(const std::string& name) {
+    prog->NAME = name;
+    return run([&] { prog->DISKW(); });
+  }
+
+  // Alt-L with the given keys for the picker; true if the load returned.
+  bool load_with(const std::function<void()>& keys) {
+    keys();
+    return run([&] {
+      prog->PATH = prog->DAR + ":\\editor\\songdata\\";
+      prog->RDI = ".sod";
+      prog->DISKL();
+    });
+  }
+  bool load_first() {
+    return load_with([&] { key(13); });
+  }
+
+  // Runs the loader, picks line `line` (1..), and records the screen while
+  // its notice waits; the key that ends the notice is left for the caller.
+  std::vector<std::string> load_line_and_read_notice(int line) {
+    std::vector<std::string> notice;
+    for (int i = 1; i < line; ++i) press(key::kDown);
+    key(13);
+    step([&](pc::Pc&) {
+      for (int r = 10; r <= 17; ++r) notice.push_back(text(20, r, 19));
+      notice_attr = attr(21, 12);
+    });
+    key(' ');
+    EXPECT_TRUE(load_with([] {}));
+    return notice;
+  }
+
+  uint8_t notice_attr = 0;
+
+  void put_song(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    write_file("editor/songdata/" + name, bytes);
+  }
+  std::vector<uint8_t> image() const { return song_image::encode(*prog, *prog); }
+};
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(SongFileTest, WrittenSongLoadsBackFieldByField) {
+  for (int pages : {0, 1, 125}) {
+    SCOPED_TRACE(pages);
+    fs::remove_all(drive_path("editor/songdata"));
+    fs::create_directories(drive_path("editor/songdata"));
+    reset();
+    fill_song(pages, pages);
+    const SongFields written = fields_of(*prog);
+    ASSERT_TRUE(write_song("SONG"));
+    EXPECT_EQ(read_file("editor/songdata/SONG.sod").size(), file_size(pages));
+    EXPECT_FALSE(prog->song_needs_rescue());
+
+    reset();
+    ASSERT_TRUE(load_first());
+    EXPECT_EQ(prog->NAME, "SONG");
+    EXPECT_TRUE(fields_of(*prog) == written);
+    EXPECT_FALSE(prog->song_needs_rescue());
+  }
+}
+
+TEST_F(SongFileTest, LoadSetsTableOneAndDbTenAndKeepsCursorSwitchesAndStopEntry) {
+  fill_song(2);
+  put_song("TUNE.sod", image());
+  reset();
+  prog->SIVU = 7;
+  prog->Y1 = 3;
+  prog->X1 = 12;
+  prog->TABLE = 55;
+  prog->ONOFF[4] = 0;
+  prog->PALET[250] = 99;
+  prog->MUTOS[0][1][1] = 77;
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->TABLE, 1);
+  EXPECT_EQ(prog->DB, 10);
+  EXPECT_EQ(prog->SIVU, 7);
+  EXPECT_EQ(prog->Y1, 3);
+  EXPECT_EQ(prog->X1, 12);
+  EXPECT_EQ(prog->ONOFF[4], 0);
+  EXPECT_EQ(prog->ONOFF[5], 1);
+  EXPECT_EQ(prog->PALET[250], 99);
+  EXPECT_EQ(prog->MUTOS[0][1][1], 77);
+  // Rows beyond the file's pages are empty.
+  EXPECT_EQ(prog->N[33][1], 254);
+  EXPECT_EQ(prog->N[2000][20], 254);
+}
+
+TEST_F(SongFileTest, LoadPutsChannelsOneToNineOnTheChipInOrder) {
+  fill_song(1);
+  put_song("TUNE.sod", image());
+  const auto XB = prog->XB;
+  reset();
+  fm.writes.clear();
+  ASSERT_TRUE(load_first());
+  std::vector<FmWrite> connections;
+  for (const FmWrite& w : fm.writes)
+    if (w.reg >= 0xC0 && w.reg <= 0xC8) connections.push_back(w);
+  std::vector<FmWrite> expected;
+  for (uint8_t n = 1; n <= 9; ++n) expected.push_back({0, static_cast<uint8_t>(0xC0 + n - 1), XB[n][11]});
+  EXPECT_EQ(connections, expected);
+}
+
+TEST_F(SongFileTest, VoiceGroup21DecidesSlotOneOfChannelsOneToNine) {
+  std::vector<uint8_t> bytes = image();
+  const size_t voices = 239;  // P = 125 after a reset
+  ASSERT_EQ(bytes[218], 125);
+  for (size_t n = 0; n <= 9; ++n) bytes[voices + 320 * 125 + n] = static_cast<uint8_t>(10 + n);  // group 1
+  for (size_t n = 0; n <= 8; ++n) bytes[voices + 320 * 125 + 20 * 11 + n] = static_cast<uint8_t>(90 + n);
+  put_song("G21.sod", bytes);
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->XB[0][1], 10);  // channel 0 only in group 1
+  for (size_t n = 1; n <= 9; ++n) EXPECT_EQ(prog->XB[n][1], 90 + n - 1) << n;
+}
+
+TEST_F(SongFileTest, PickerShowsTheListAndItsSelectedTopLine) {
+  put_song("FIRST.sod", image());
+  put_song("SECOND.sod", image());
+  press(key::kDown);
+  step([&](pc::Pc&) {
+    EXPECT_EQ(trimmed(text(10, 3, 21)), "  SECOND");
+    EXPECT_EQ(attr(12, 3), 0x71);  // blue on light grey
+    EXPECT_EQ(trimmed(text(10, 4, 21)), "");
+    EXPECT_EQ(attr(10, 4), 0x1F);  // white on blue
+    EXPECT_EQ(text(10, 22, 8), std::string(" Use ") + char(24) + char(25) + " ");
+  });
+  press(key::kUp);
+  step([&](pc::Pc&) {
+    EXPECT_EQ(trimmed(text(10, 3, 21)), "  FIRST");
+    EXPECT_EQ(trimmed(text(10, 4, 21)), "  SECOND");
+    EXPECT_EQ(ch(9, 2), 201);
+    EXPECT_EQ(ch(31, 23), 188);
+  });
+  key(27);
+  EXPECT_TRUE(load_with([] {}));
+}
+
+TEST_F(SongFileTest, PickerRangeIsOneTo200WhateverTheFiles) {
+  fill_song(1, 1);
+  put_song("ONE.sod", image());
+  fill_song(1, 2);
+  const std::vector<uint8_t> two = image();
+  put_song("TWO.sod", two);
+  struct Case {
+    int downs, ups;
+    std::string loaded;
+  };
+  // 205 downs stop at 200, so 199 ups come back to line 1; ups on line 1
+  // stay there.
+  for (const Case& c : {Case{205, 199, "ONE"}, Case{0, 3, "ONE"}, Case{1, 0, "TWO"}}) {
+    reset();
+    for (int i = 0; i < c.downs; ++i) press(key::kDown);
+    for (int i = 0; i < c.ups; ++i) press(key::kUp);
+    ASSERT_TRUE(load_first());
+    EXPECT_EQ(prog->NAME, c.loaded);
+  }
+  // A line beyond the files loads "temp".
+  put_song("TEMP.SOD", two);
+  reset();
+  for (int i = 0; i < 5; ++i) press(key::kDown);
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->NAME, "temp");
+  EXPECT_EQ(image(), two);
+}
+
+TEST_F(SongFileTest, EscInThePickerKeepsTheSong) {
+  put_song("OTHER.sod", image());
+  fill_song(3);
+  prog->NAME = "MINE";
+  const SongFields before = fields_of(*prog);
+  ASSERT_TRUE(load_with([&] { key(27); }));
+  EXPECT_TRUE(fields_of(*prog) == before);
+  EXPECT_EQ(prog->NAME, "MINE");
+  EXPECT_EQ(prog->CH, 27);
+}
+
+TEST_F(SongFileTest, MissingFileShowsTheErrorNoticeAndKeepsTheSong) {
+  fill_song(2);
+  prog->NAME = "MINE";
+  const SongFields before = fields_of(*prog);
+  const auto notice = load_line_and_read_notice(1);  // no files: "temp"
+  EXPECT_EQ(notice[0], std::string(19, ' '));
+  EXPECT_EQ(trimmed(notice[2]), " Missing path or");
+  EXPECT_EQ(trimmed(notice[3]), " disk error ...");
+  EXPECT_EQ(trimmed(notice[4]), " Press any key");
+  EXPECT_EQ(trimmed(notice[5]), " to continue");
+  EXPECT_TRUE(fields_of(*prog) == before);
+  EXPECT_EQ(prog->NAME, "MINE");
+  EXPECT_TRUE(pc.keyboard.has_key());  // the key that ended the notice is left
+}
+
+TEST_F(SongFileTest, DamagedFilesAreRefusedAndChangeNothing) {
+  const std::vector<uint8_t> good = image();  // P = 125
+  std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+  std::vector<uint8_t> overlong = good;
+  overlong.push_back(0);
+  std::vector<uint8_t> too_many_pages(file_size(126), 254);
+  too_many_pages[218] = 126;
+  std::vector<uint8_t> tiny(100, 1);
+  for (const auto& bytes : {truncated, overlong, too_many_pages, tiny}) {
+    SCOPED_TRACE(bytes.size());
+    put_song("BAD.sod", bytes);
+    reset();
+    fill_song(1);
+    prog->NAME = "MINE";
+    const SongFields before = fields_of(*prog);
+    const auto notice = load_line_and_read_notice(1);
+    EXPECT_EQ(trimmed(notice[2]), " Damaged file or");
+    EXPECT_EQ(trimmed(notice[3]), " not a song ...");
+    EXPECT_EQ(notice_attr, 0x74 | 0x80);  // red blinking on light grey
+    EXPECT_TRUE(fields_of(*prog) == before);
+    EXPECT_EQ(prog->NAME, "MINE");
+  }
+}
+
+TEST_F(SongFileTest, RightButtonEndsTheNoticeWhenAMouseIsInUse) {
+  pc.mouse.set_installed(true);
+  prog->A = 1;
+  key(13);
+  step([&](pc::Pc& p) { p.mouse.host_buttons(false, true); });
+  step([](pc::Pc&) {});  // one more poll, which sees the button
+  EXPECT_TRUE(load_with([] {}));
+  EXPECT_FALSE(pc.keyboard.has_key());
+  EXPECT_EQ(prog->N2, 1);
+}
+
+TEST_F(SongFileTest, WriteKeepsTheOlderFileAsBak) {
+  fill_song(1, 1);
+  const std::vector<uint8_t> first = image();
+  ASSERT_TRUE(write_song("SONG"));
+  fill_song(2, 2);
+  ASSERT_TRUE(write_song("SONG"));
+  EXPECT_EQ(read_file("editor/songdata/SONG.bak"), first);
+  EXPECT_EQ(read_file("editor/songdata/SONG.sod"), image());
+  EXPECT_FALSE(fs::exists(drive_path("editor/songdata/SONG.tmp")));
+}
+
+TEST_F(SongFileTest, WriteErrorShowsInTheSongWindowAndEndsOnTheBaseScreen) {
+  prog->NAME = "SHOWN";
+  fs::create_directories(drive_path("editor/songdata/SHOWN.tmp"));
+  step([&](pc::Pc&) {
+    EXPECT_EQ(ch(19, 9), 201);
+    EXPECT_EQ(ch(39, 18), 188);
+    EXPECT_EQ(trimmed(text(20, 12, 19)), " Write error ...");
+    EXPECT_EQ(trimmed(text(20, 13, 19)), " song not saved");
+  });
+  key(' ');
+  ASSERT_TRUE(run([&] { prog->DISKW(); }));
+  EXPECT_EQ(trimmed(row(1)), " Sambrelovintrax V.0.3");
+}
+
+TEST_F(SongFileTest, FailedWriteLeavesTheOldFileAndTheSongWhole) {
+  fill_song(1, 1);
+  ASSERT_TRUE(write_song("SONG"));
+  const std::vector<uint8_t> old_file = read_file("editor/songdata/SONG.sod");
+  fill_song(3, 2);
+  const SongFields song = fields_of(*prog);
+  const std::vector<uint8_t> clean = prog->clean_song_image;
+  // A folder where the temporary file would go makes the write fail.
+  fs::create_directories(drive_path("editor/songdata/SONG.tmp"));
+  key(' ');
+  ASSERT_TRUE(write_song("SONG"));
+  EXPECT_EQ(read_file("editor/songdata/SONG.sod"), old_file);
+  EXPECT_TRUE(fields_of(*prog) == song);
+  EXPECT_EQ(prog->clean_song_image, clean);
+  EXPECT_TRUE(prog->song_needs_rescue());
+  EXPECT_TRUE(pc.keyboard.has_key());
+}
+
+TEST_F(SongFileTest, SongFolderThatIsAFileShowsAnError) {
+  fs::remove_all(drive_path("editor/songdata"));
+  write_file("editor/songdata", {1, 2, 3});
+  step([&](pc::Pc&) { EXPECT_EQ(trimmed(text(20, 12, 19)), " Write error ..."); });
+  key(' ');
+  ASSERT_TRUE(write_song("SONG"));
+  EXPECT_EQ(read_file("editor/songdata"), (std::vector<uint8_t>{1, 2, 3}));
+  std::string message;
+  EXPECT_FALSE(prog->write_rescue(message));
+  EXPECT_NE(message.find("could not"), std::string::npos) << message;
+}
+
+TEST_F(SongFileTest, NamesThatAreNoPlainFileNameAreNeverUsedAsPaths) {
+  for (const std::string& name : std::vector<std::string>{"", "A.B", "..", "..\\X", "SUB/X", "C:X", "NINECHARS", "A\tB"}) {
+    SCOPED_TRACE(name);
+    step([&](pc::Pc&) { EXPECT_EQ(trimmed(text(20, 12, 19)), " Song name must be"); });
+    key(' ');
+    ASSERT_TRUE(write_song(name));
+  }
+  EXPECT_TRUE(fs::is_empty(drive_path("editor/songdata")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive_path("editor")), fs::directory_iterator()), 3);
+}
+
+TEST_F(SongFileTest, WriteCoversPagesTypedBeyondTheLoadedPageCount) {
+  fill_song(1);
+  put_song("SHORT.sod", image());
+  ASSERT_TRUE(load_first());
+  ASSERT_EQ(prog->LOPPU, 1);
+  prog->N[4 * 16 + 2][5] = 60;  // page 5, line 2
+  EXPECT_TRUE(prog->song_needs_rescue());
+  ASSERT_TRUE(write_song("SHORT"));
+  EXPECT_EQ(prog->LOPPU, 5);
+  EXPECT_EQ(read_file("editor/songdata/SHORT.sod").size(), file_size(5));
+  const SongFields written = fields_of(*prog);
+  reset();
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->N[66][5], 60);
+  EXPECT_TRUE(fields_of(*prog) == written);
+}
+
+TEST_F(SongFileTest, RescueWritesTheSongInMemoryAndKeepsTheOlderRescue) {
+  EXPECT_FALSE(prog->song_needs_rescue());  // a reset song
+  prog->N[0][1] = 48;
+  EXPECT_TRUE(prog->song_needs_rescue());
+  prog->ONOFF[2] = 0;  // not part of the song file
+  prog->N[0][1] = 254;
+  EXPECT_FALSE(prog->song_needs_rescue());
+
+  prog->N[17][3] = 50;
+  std::string message;
+  ASSERT_TRUE(prog->write_rescue(message));
+  EXPECT_NE(message.find("C:\\editor\\songdata\\RESCUE.sod"), std::string::npos) << message;
+  const std::vector<uint8_t> first = read_file("editor/songdata/RESCUE.sod");
+  EXPECT_EQ(first, image());
+  prog->N[17][3] = 51;
+  ASSERT_TRUE(prog->write_rescue(message));
+  EXPECT_EQ(read_file("editor/songdata/RESCUE.bak"), first);
+  EXPECT_EQ(read_file("editor/songdata/RESCUE.sod"), image());
+
+  reset();
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->NAME, "RESCUE");
+  EXPECT_EQ(prog->N[17][3], 51);
+}
+
+TEST(SongImage, CheckAndDecodeRules) {
+  using song_image::Status;
+  std::vector<uint8_t> bytes(file_size(3), 0);
+  bytes[218] = 3;
+  EXPECT_EQ(song_image::check(bytes), Status::kOk);
+  bytes.push_back(0);
+  EXPECT_EQ(song_image::check(bytes), Status::kTooLong);
+  bytes.resize(file_size(3) - 1);
+  EXPECT_EQ(song_image::check(bytes), Status::kTooShort);
+  bytes.resize(218);
+  EXPECT_EQ(song_image::check(bytes), Status::kTooShort);
+  bytes.assign(file_size(200), 0);
+  bytes[218] = 200;
+  EXPECT_EQ(song_image::check(bytes), Status::kTooManyPages);
+  auto song = std::make_unique<SongState>();
+  auto sound = std::make_unique<SoundState>();
+  song->SPEED = 9;
+  EXPECT_EQ(song_image::decode(bytes, *song, *sound), Status::kTooManyPages);
+  EXPECT_EQ(song->SPEED, 9);
+}
+
+}  // namespace
+}  // namespace test
