@@ -1,0 +1,178 @@
+#!/bin/bash
+# The program shell in a real terminal (tmux): start-up screens, the base
+# screen, help, the quit dialog both ways, the end screen that stays in the
+# terminal, a resize below 80x25 and back, the same session under three
+# terminal types, SIGTERM, and standard input that is not a terminal.
+# Usage: shell_session.sh BINARY BUNDLED_DRIVE
+set -u
+BIN=$1
+DRIVE=$2
+SOCKET=term-e2e
+TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
+WORK=$(mktemp -d /tmp/sambre-e2e-XXXXXX)
+ROOT=$WORK/drive
+cp -r "$DRIVE" "$ROOT"
+
+cleanup() {
+  "${TMUX_CMD[@]}" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+SESSION=""
+RUNS=0
+pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
+row() { pane | sed -n "$1p"; }
+flags() { "${TMUX_CMD[@]}" display -p -t "$SESSION" "$1"; }
+send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- pane:"
+  pane
+  exit 1
+}
+
+# Waits up to $2 seconds (default 5) for the text to be on the pane.
+wait_for() {
+  local text=$1 limit=${2:-5} i
+  for ((i = 0; i < limit * 20; i++)); do
+    pane | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits for the text to leave the pane.
+wait_gone() {
+  local text=$1 i
+  for ((i = 0; i < 100; i++)); do
+    pane | grep -qF -- "$text" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts the program in a fresh 80x25 pane under the terminal type $1 with
+# extra options; after it ends, the pane shows its exit code and the modes
+# the terminal was left in.
+start() {
+  local term=$1 previous=$SESSION
+  shift
+  RUNS=$((RUNS + 1))
+  SESSION=e2e$RUNS
+  "${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
+    "TERM=$term '$BIN' --root='$ROOT' --audio=none --midi=none $*; echo EXIT=\$?;
+     stty -a | tr ' ' '\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 60"
+  # The server lives on while the new session starts.
+  [ -n "$previous" ] && "${TMUX_CMD[@]}" kill-session -t "$previous"
+}
+
+expect_restored() {
+  [ "$(flags '#{alternate_on}')" = 0 ] || fail "alternate screen still on after exit"
+  [ "$(flags '#{mouse_button_flag}#{mouse_sgr_flag}#{mouse_any_flag}')" = 000 ] || fail "mouse reports still on after exit"
+  [ "$(flags '#{cursor_flag}')" = 1 ] || fail "cursor still hidden after exit"
+  pane | grep -q "^icanon echo" || fail "terminal modes not restored"
+}
+
+BASE_HEADER=" Sambrelovintrax V.0.3"
+HELP_LINE="[PgUp/PgDn]-Page [←↑↓→]-Move cursor  [Home]-First note            [ALT+Q] Quit"
+
+expect_base_screen() {
+  wait_for "$HELP_LINE" || fail "help line missing"
+  row 1 | grep -q "^$BASE_HEADER" || fail "header line missing"
+  row 1 | grep -qF " Song name for edit : Temp" || fail "song-name line missing"
+  [ "$(row 25)" = "$HELP_LINE" ] || fail "help line not on row 25"
+}
+
+# --- start-up screens, help, quit answered N then Y -----------------------
+start tmux-256color --quick-start
+wait_for "Press any key to continue..." || fail "introduction window not shown"
+row 3 | grep -q "^ ╔═══" || fail "introduction frame missing"
+pane | grep -qF "This program is so beautiful..." || fail "introduction text missing"
+[ "$(flags '#{mouse_button_flag}#{mouse_sgr_flag}')" = 11 ] || fail "button-event mouse reports not turned on"
+send x
+expect_base_screen
+
+# With the pattern editor built, its frame is on row 2 and H opens the help;
+# without it the key only comes back to the command loop.
+if row 2 | grep -qF "╗╔"; then
+  send H
+  wait_for "HELP" || fail "H did not open the help screen"
+  row 3 | grep -qF " EDITOR:" || fail "help window text missing"
+  pane | grep -qF "E X I T" || fail "help box missing"
+  send Escape
+  wait_gone " EDITOR:" || fail "Esc did not close the help screen"
+  expect_base_screen
+else
+  echo "note: pattern editor not built yet; the help screen is not reachable"
+  send H
+  expect_base_screen
+fi
+
+send M-q
+wait_for "TERMINATE PROGRAM" || fail "Alt-Q did not open the quit dialog"
+wait_for "Are you really sure ? (Y/N)" || fail "quit question missing"
+send n
+wait_gone "TERMINATE PROGRAM" || fail "N did not close the quit dialog"
+expect_base_screen
+
+# Too small a terminal: a notice; the screen comes back at 80x25.
+"${TMUX_CMD[@]}" resize-window -t "$SESSION" -x 60 -y 20
+wait_for "at least 80 columns and 25 rows" || fail "no notice in a 60x20 terminal"
+"${TMUX_CMD[@]}" resize-window -t "$SESSION" -x 80 -y 25
+expect_base_screen
+
+send M-q
+wait_for "TERMINATE PROGRAM" || fail "second Alt-Q did not open the quit dialog"
+send Y
+wait_for "EXIT=" || fail "program did not end after Y"
+pane | grep -q "^EXIT=0$" || fail "exit code not 0 after a confirmed quit"
+pane | grep -qF "Bye bye...." || fail "end screen not left in the terminal"
+expect_restored
+
+# --- the same session under the other terminal types ----------------------
+for term in screen xterm-256color; do
+  start "$term" --quick-start
+  wait_for "Press any key to continue..." || fail "$term: introduction window not shown"
+  send Enter
+  expect_base_screen
+  send M-q
+  wait_for "TERMINATE PROGRAM" || fail "$term: Alt-Q did not open the quit dialog"
+  send y
+  wait_for "EXIT=" || fail "$term: program did not end after y"
+  pane | grep -q "^EXIT=0$" || fail "$term: exit code not 0"
+  pane | grep -qF "Bye bye...." || fail "$term: end screen not left"
+  expect_restored
+done
+
+# --- credits while the start-up works in real time; SIGTERM -----------------
+# Without --quick-start the timing calibration runs on the real clock under
+# the credits screen. A build whose start-up never waits shows the
+# introduction at once; the credits then cannot be seen in a terminal.
+start tmux-256color
+for ((i = 0; i < 60; i++)); do
+  pane | grep -qF -e "Version 0.3" -e "Press any key to continue..." && break
+  sleep 0.05
+done
+if pane | grep -qF "Version 0.3"; then
+  row 2 | grep -q "^ *Sambrelovintrax" || fail "credits title row missing"
+  [ "$(row 4)" = "                                 Version 0.3" ] || fail "credits version row wrong"
+else
+  wait_for "Press any key to continue..." || fail "neither credits nor introduction shown"
+  echo "note: start-up did not wait in real time; credits screen not visible"
+fi
+PID=$(pgrep -P "$(flags '#{pane_pid}')" -x sambrelovintrax)
+[ -n "$PID" ] || fail "program process not found"
+kill -TERM "$PID"
+wait_for "EXIT=" || fail "program did not end on SIGTERM"
+pane | grep -q "^EXIT=143$" || fail "exit code after SIGTERM not 143"
+expect_restored
+
+# --- standard input that is not a terminal ------------------------------------
+"$BIN" --root="$ROOT" --quick-start --audio=none --midi=none </dev/null >"$WORK/out" 2>"$WORK/err"
+code=$?
+[ "$code" = 2 ] || { echo "FAIL: exit code $code without a terminal (expected 2)"; exit 1; }
+grep -q "not a terminal" "$WORK/err" || { echo "FAIL: no message without a terminal"; cat "$WORK/err"; exit 1; }
+
+echo "shell session: all checks passed"
