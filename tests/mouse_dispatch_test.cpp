@@ -137,7 +137,7 @@ TEST_F(MouseDispatchTest, EveryClickInTheCommandColumnReturnsToTheCommandLoop) {
   }
 }
 
-TEST_F(MouseDispatchTest, DISABLED_InsRowTogglesTheTableChangeOfTheCursorsRow) {
+TEST_F(MouseDispatchTest, InsRowTogglesTheTableChangeOfTheCursorsRow) {
   prog->SIVU = 2;
   prog->Y1 = 4;
   prog->TABLE = 5;
