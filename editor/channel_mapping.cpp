@@ -55,10 +55,10 @@ void Program::POHJAT() {
   con.TEXTBACKGROUND(1);
   con.CLRSCR();
   const std::pair<int, const char*> legend[] = {
-      {2, "          Output channels      "},  {4, "       Outputs       Meaning     "},
-      {5, "                            "},     {7, "      1-16    -  MIDI  channels "},
-      {8, "     17-25    -  SB/Fm channels "}, {9, "   *    26    -  Digitizer voice"},
-      {10, "   * 27-32    -  SB/C/Ms Left;  "}, {11, "   * 33-38    -  SB/C/Ms Right  "},
+      {2, "          Output channels      "},    {4, "       Outputs       Meaning     "},
+      {5, "                            "},       {7, "      1-16    -  MIDI  channels "},
+      {8, "     17-25    -  SB/Fm channels "},   {9, "   *    26    -  Digitizer voice"},
+      {10, "   * 27-32    -  SB/C/Ms Left;  "},  {11, "   * 33-38    -  SB/C/Ms Right  "},
       {13, "  * = Only version 1.0 and higher"},
   };
   for (const auto& [row, text] : legend) {

@@ -109,8 +109,8 @@ void Program::SOUNDEDIT() {
   con.write(" [ESC] - Abort edit                                             [W]rite disk");
   con.CLREOL();
   con.GOTOXY(1, 25);
-  con.write(std::string("[PgUp/PgDn]-Play [") + char(27) + char(24) + char(25) + char(26) +
-            "]-Move cursor and value" + " [Home/End]-Change sound number");
+  con.write(std::string("[PgUp/PgDn]-Play [") + char(27) + char(24) + char(25) + char(26) + "]-Move cursor and value" +
+            " [Home/End]-Change sound number");
   con.CLREOL();
   FRAMEWINDOW(1, 2, 80, 24, 0);
   con.WINDOW(2, 3, 79, 23);

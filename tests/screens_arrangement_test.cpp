@@ -23,15 +23,15 @@ TEST_F(ArrangementTest, GoldenScreenAfterReset) {
   build();
   const std::vector<std::string> expected = {
       edge(char(201), char(187)),  // row 1
-      boxed("   Build   "),         // row 2
-      boxed("           "),         // row 3: window row 1, never an entry
-      boxed("           "),         // rows 4..10: entries -6..0, blank
-      boxed("           "), boxed("           "), boxed("           "), boxed("           "),
-      boxed("           "), boxed("           "),
+      boxed("   Build   "),        // row 2
+      boxed("           "),        // row 3: window row 1, never an entry
+      boxed("           "),        // rows 4..10: entries -6..0, blank
+      boxed("           "),       boxed("           "), boxed("           "), boxed("           "),
+      boxed("           "),       boxed("           "),
       boxed("    1-1    "),  // row 11, highlighted
-      boxed("    2-2    "), boxed("    3-3    "), boxed("    4-4    "), boxed("    5-5    "),
-      boxed("    6-6    "), boxed("    7-7    "), boxed("    8-8    "), boxed("    9-9    "),
-      boxed("   10-10   "), boxed("   11-11   "), boxed("   12-12   "), boxed("   13-13   "),
+      boxed("    2-2    "),       boxed("    3-3    "), boxed("    4-4    "), boxed("    5-5    "),
+      boxed("    6-6    "),       boxed("    7-7    "), boxed("    8-8    "), boxed("    9-9    "),
+      boxed("   10-10   "),       boxed("   11-11   "), boxed("   12-12   "), boxed("   13-13   "),
       boxed("           "),  // row 24
       edge(char(200), char(188)),
   };
@@ -52,8 +52,8 @@ TEST_F(ArrangementTest, ValueCycle) {
     int8_t after;
   };
   const Case cases[] = {
-      {125, key::kRight, 126}, {126, key::kRight, 0}, {0, key::kRight, 1},   {1, key::kLeft, 0},
-      {0, key::kLeft, 126},    {60, key::kEnd, 0},    {126, key::kEnd, 0},   {-5, key::kHome, 126},
+      {125, key::kRight, 126}, {126, key::kRight, 0}, {0, key::kRight, 1},     {1, key::kLeft, 0},
+      {0, key::kLeft, 126},    {60, key::kEnd, 0},    {126, key::kEnd, 0},     {-5, key::kHome, 126},
       {127, key::kHome, 0},    {-128, key::kLeft, 0}, {127, key::kRight, 126},  // through 8-bit wrap
   };
   for (const Case& c : cases) {
