@@ -106,6 +106,10 @@ void Program::HIIRUMENEE() {
     ask_song_name();
   }
   HVA = 0;
+  // The editor's next poll reads the mouse again without looking at the
+  // keyboard, and the host reports the mouse only while the program looks
+  // for input: without this look a held button would never be seen let go.
+  con.KEYPRESSED();
 }
 
 // A click in the command column runs the command of its row, if any, and

@@ -46,6 +46,7 @@ class MouseScreensTest : public ProgramTest {
     pc.mouse.host_buttons(true, false);
     prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
     prog->con.WINDOW(9, 5, 79, 24);
+    step([](pc::Pc&) {});  // the dispatcher's last look for input
     return run([&] { prog->HIIRUMENEE(); });
   }
 };
