@@ -75,25 +75,37 @@ void TerminalHost::sleep_until(double until_ms) {
   struct timespec timeout;
   timeout.tv_sec = static_cast<time_t>(remaining_ms / 1000);
   timeout.tv_nsec = static_cast<long>(std::fmod(remaining_ms, 1000.0) * 1e6);
-  ::ppoll(fds, count, &timeout, nullptr);
+  if (::ppoll(fds, count, &timeout, nullptr) <= 0) return;
+  input_ready_ = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  wake_ready_ = count > 1 && fds[1].revents != 0;
 }
 
+// Looks only at what the last sleep found ready, so a program that polls
+// costs one system call per poll.
 void TerminalHost::service(pc::Pc& pc) {
-  session_.drain_wake();
+  if (wake_ready_) {
+    wake_ready_ = false;
+    session_.drain_wake();
+  }
   if (const int signal = TerminalSession::stop_signal(); signal != 0) throw pc::HostStop{signal};
   session_.follow_resize();
-  read_input(pc);
+  if (input_ready_) {
+    input_ready_ = false;
+    read_input();
+  }
+  if (decoder_.settle_deadline_ms())
+    for (const InputEvent& event : decoder_.take(now_ms())) deliver(pc, event);
 }
 
-void TerminalHost::read_input(pc::Pc& pc) {
+void TerminalHost::read_input() {
   char bytes[4096];
   while (input_ready(0)) {
     const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
     if (n == 0) throw pc::HostStop{SIGHUP};  // the terminal is gone
     if (n < 0) break;
     decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), now_ms());
+    if (static_cast<size_t>(n) < sizeof bytes) break;
   }
-  for (const InputEvent& event : decoder_.take(now_ms())) deliver(pc, event);
 }
 
 void TerminalHost::deliver(pc::Pc& pc, const InputEvent& event) {

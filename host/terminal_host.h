@@ -26,7 +26,7 @@ class TerminalHost : public pc::Host {
   // Signals, a resize, and the input that has arrived; throws
   // pc::HostStop when a signal asks the program to end.
   void service(pc::Pc& pc);
-  void read_input(pc::Pc& pc);
+  void read_input();
   void deliver(pc::Pc& pc, const InputEvent& event);
   bool screen_dirty(const pc::Pc& pc) const;
   // Draws if something changed, the last draw is long enough ago and a
@@ -53,6 +53,8 @@ class TerminalHost : public pc::Host {
   bool drawn_once_ = false;
   double next_refresh_ms_ = 0;
   double last_refresh_cost_ms_ = 0;
+  bool input_ready_ = true;  // found by the last sleep (or not yet looked for)
+  bool wake_ready_ = true;
   bool left_down_ = false;
   bool right_down_ = false;
 };

@@ -169,6 +169,30 @@ wait_for "EXIT=" || fail "program did not end on SIGTERM"
 pane | grep -q "^EXIT=143$" || fail "exit code after SIGTERM not 143"
 expect_restored
 
+# --- SIGHUP ends it the same way; a crash signal restores, then crashes ---
+for sig_code in HUP:129 SEGV:139 ABRT:134; do
+  start tmux-256color --quick-start
+  wait_for "Press any key to continue..." || fail "introduction window not shown (SIG${sig_code%%:*} run)"
+  kill -"${sig_code%%:*}" "$(pgrep -P "$(flags '#{pane_pid}')" -x sambrelovintrax)"
+  wait_for "EXIT=" || fail "program did not end on SIG${sig_code%%:*}"
+  pane | grep -q "^EXIT=${sig_code##*:}$" || fail "exit code after SIG${sig_code%%:*} not ${sig_code##*:}"
+  expect_restored
+done
+
+# --- SIGTERM with an unsaved song: the song is rescued ----------------------
+start tmux-256color --quick-start
+wait_for "Press any key to continue..." || fail "introduction window not shown (rescue run)"
+send x
+expect_base_screen
+send c 4
+wait_for "C 4" || fail "typed note not shown"
+kill -TERM "$(pgrep -P "$(flags '#{pane_pid}')" -x sambrelovintrax)"
+wait_for "EXIT=" || fail "program did not end on SIGTERM (rescue run)"
+pane | grep -q "^EXIT=143$" || fail "exit code after SIGTERM not 143 (rescue run)"
+pane | grep -qF "RESCUE.sod" || fail "no rescue message after SIGTERM"
+[ -s "$ROOT/editor/songdata/RESCUE.sod" ] || fail "rescue file not written"
+expect_restored
+
 # --- standard input that is not a terminal ------------------------------------
 "$BIN" --root="$ROOT" --quick-start --audio=none --midi=none </dev/null >"$WORK/out" 2>"$WORK/err"
 code=$?
