@@ -1,10 +1,137 @@
+// Live sound: the sound engine on an SDL device, MIDI ports, recorders.
 #include "host/sound_outputs.h"
+
+#include <filesystem>
+
+#include "host/audio_sdl.h"
+#include "host/dro_recorder.h"
+#include "host/midi_ports.h"
+#include "host/mixer.h"
+#include "host/smf_recorder.h"
 
 namespace host {
 
-std::unique_ptr<SoundOutputs> open_live_sound(const Options&, pc::Pc&, std::vector<std::string>& notices) {
-  notices.push_back("                               Sound output: none");
-  return nullptr;
+namespace {
+
+constexpr const char* kClientName = "sambrelovintrax";
+constexpr const char* kPortName = "midi_out";
+constexpr int kLiveRateHz = 48000;
+const std::string kIndent(28, ' ');  // as the mouse line of the start-up screen
+constexpr size_t kNoticeWidth = 79;
+
+std::string notice(const std::string& text) {
+  std::string line = kIndent + text;
+  if (line.size() > kNoticeWidth) line = line.substr(0, kNoticeWidth - 3) + "...";
+  return line;
+}
+
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+class LiveSound : public SoundOutputs {
+ public:
+  explicit LiveSound(pc::Pc& pc) : pc_(pc) {}
+  ~LiveSound() override {
+    // Sinks leave the PC before they go.
+    if (engine_) {
+      pc_.fm_port.remove_sink(engine_.get());
+      pc_.dsp.remove_sink(engine_.get());
+    }
+    if (midi_port_) pc_.dsp.remove_sink(midi_port_.get());
+    if (smf_) pc_.dsp.remove_sink(smf_.get());
+    if (dro_) pc_.fm_port.remove_sink(dro_.get());
+    audio_.reset();
+  }
+
+  void open(const Options& options, std::vector<std::string>& notices) {
+    const std::string midi = options.midi.empty() ? default_midi(options) : options.midi;
+    open_audio(options, midi == "synth", notices);
+    open_midi(midi, options, notices);
+    open_recorders(options, notices);
+  }
+
+ private:
+  static std::string default_midi(const Options& options) {
+    const std::string font = options.soundfont.empty() ? default_soundfont() : options.soundfont;
+    return std::filesystem::is_regular_file(font) ? "synth" : "none";
+  }
+
+  void open_audio(const Options& options, bool with_synth, std::vector<std::string>& notices) {
+    const auto core = opl_core_from_name(options.opl_core).value_or(OplCore::nuked);
+    if (options.audio == "none") {
+      notices.push_back(notice("Audio: off"));
+      return;
+    }
+    SoundEngineConfig config{kLiveRateHz, core, with_synth, options.soundfont, 1.0f, 1.0f};
+    engine_ = std::make_unique<SoundEngine>(config);
+    std::string description, error;
+    audio_ = SdlAudio::open(*engine_, pc_.now_ms(), description, error);
+    if (!audio_) {
+      engine_.reset();
+      notices.push_back(notice("Audio: " + error + ", running silently"));
+      return;
+    }
+    pc_.fm_port.add_sink(engine_.get());
+    pc_.dsp.add_sink(engine_.get());
+    notices.push_back(notice("Audio: " + description + ", FM core " + opl_core_name(core)));
+  }
+
+  void open_midi(const std::string& midi, const Options& options, std::vector<std::string>& notices) {
+    if (midi == "none") {
+      notices.push_back(notice("MIDI: off"));
+      return;
+    }
+    if (midi == "synth") {
+      const std::string font = options.soundfont.empty() ? default_soundfont() : options.soundfont;
+      if (!engine_) notices.push_back(notice("MIDI: built-in synthesizer, silent without audio"));
+      else if (!engine_->has_synth()) notices.push_back(notice("MIDI: " + engine_->synth_error()));
+      else notices.push_back(notice("MIDI: built-in synthesizer, " + file_name(font)));
+      return;
+    }
+    const bool alsa = midi.rfind("alsa", 0) == 0;
+    const bool jack = midi.rfind("jack", 0) == 0;
+    if (!alsa && !jack) {
+      notices.push_back(notice("MIDI: unknown output " + midi));
+      return;
+    }
+    const std::string target = midi.size() > 5 && midi[4] == ':' ? midi.substr(5) : "";
+    std::string description, error;
+    midi_port_ = MidiPortSink::open(alsa ? MidiPortSink::Api::alsa : MidiPortSink::Api::jack, kClientName, kPortName,
+                                    target, description, error);
+    if (!midi_port_) {
+      notices.push_back(notice("MIDI: " + error + ", MIDI tracks are silent"));
+      return;
+    }
+    pc_.dsp.add_sink(midi_port_.get());
+    notices.push_back(notice("MIDI: " + description));
+  }
+
+  void open_recorders(const Options& options, std::vector<std::string>& notices) {
+    if (!options.midi_record.empty()) {
+      smf_ = std::make_unique<SmfRecorder>(options.midi_record);
+      pc_.dsp.add_sink(smf_.get());
+      notices.push_back(notice("Recording MIDI to " + file_name(options.midi_record)));
+    }
+    if (!options.opl_record.empty()) {
+      dro_ = std::make_unique<DroRecorder>(options.opl_record);
+      pc_.fm_port.add_sink(dro_.get());
+      notices.push_back(notice("Recording FM to " + file_name(options.opl_record)));
+    }
+  }
+
+  pc::Pc& pc_;
+  std::unique_ptr<SoundEngine> engine_;
+  std::unique_ptr<SdlAudio> audio_;
+  std::unique_ptr<MidiPortSink> midi_port_;
+  std::unique_ptr<SmfRecorder> smf_;
+  std::unique_ptr<DroRecorder> dro_;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundOutputs> open_live_sound(const Options& options, pc::Pc& pc, std::vector<std::string>& notices) {
+  auto sound = std::make_unique<LiveSound>(pc);
+  sound->open(options, notices);
+  return sound;
 }
 
 }  // namespace host

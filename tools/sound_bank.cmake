@@ -8,3 +8,9 @@ add_custom_target(sound_bank ALL
   COMMENT "Writing the sound bank into the bundled drive")
 add_dependencies(sound_bank drive make_sound_bank)
 add_dependencies(sambrelovintrax sound_bank)
+
+# The JACK MIDI output asks the JACK library whether a server runs before
+# RtMidi opens a port.
+if(TARGET PkgConfig::JACK)
+  target_link_libraries(sambre_host PUBLIC PkgConfig::JACK)
+endif()

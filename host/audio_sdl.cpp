@@ -1,0 +1,75 @@
+#include "host/audio_sdl.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace host {
+
+namespace {
+constexpr int kBufferFrames = 256;       // 5.3 ms at 48 kHz
+constexpr double kFollowRate = 0.02;     // how fast the device's clock is followed
+constexpr double kResyncMs = 50;         // a jump this large (an underrun) resynchronises
+}  // namespace
+
+SdlAudio::SdlAudio(SoundEngine& engine, double pc_now_ms)
+    : engine_(engine), origin_(std::chrono::steady_clock::now()), pc_origin_ms_(pc_now_ms) {}
+
+SdlAudio::~SdlAudio() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::unique_ptr<SdlAudio> SdlAudio::open(SoundEngine& engine, double pc_now_ms, std::string& description,
+                                         std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = "no sound device";
+    return nullptr;
+  }
+  std::unique_ptr<SdlAudio> audio(new SdlAudio(engine, pc_now_ms));
+  SDL_AudioSpec want{}, have{};
+  want.freq = engine.rate_hz();
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &SdlAudio::callback;
+  want.userdata = audio.get();
+  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio->device_ == 0) {
+    error = "no sound device";
+    return nullptr;  // the destructor leaves the audio subsystem
+  }
+  // An event sent just after a callback waits for the next one: one buffer
+  // of scheduling margin, plus the buffer the device is playing.
+  const double buffer_ms = have.samples * 1000.0 / have.freq;
+  audio->latency_ms_ = 2 * buffer_ms;
+  const char* driver = SDL_GetCurrentAudioDriver();
+  description = std::string("SDL ") + (driver ? driver : "audio") + ", " + std::to_string(have.freq) + " Hz";
+  SDL_PauseAudioDevice(audio->device_, 0);
+  return audio;
+}
+
+double SdlAudio::pc_now_ms() const {
+  const std::chrono::duration<double, std::milli> since = std::chrono::steady_clock::now() - origin_;
+  return pc_origin_ms_ + since.count();
+}
+
+void SdlAudio::callback(void* self, uint8_t* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->fill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+// The stream position this callback renders belongs to "now" on the PC's
+// clock; the average of that relation, plus the latency, places events.
+void SdlAudio::fill(float* stereo, int frames) {
+  const double lead = engine_.stream_time_ms() - pc_now_ms();
+  if (!started_ || std::abs(lead - lead_ms_) > kResyncMs) {
+    lead_ms_ = lead;
+    started_ = true;
+  } else {
+    lead_ms_ += kFollowRate * (lead - lead_ms_);
+  }
+  engine_.set_event_offset_ms(lead_ms_ + latency_ms_);
+  engine_.render(stereo, frames);
+}
+
+}  // namespace host

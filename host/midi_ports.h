@@ -1,0 +1,36 @@
+// MIDI out to other programs: an ALSA sequencer or JACK MIDI port opened
+// through RtMidi. Each complete message of the MIDI line is sent at once.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/midi_parser.h"
+#include "pc/ports.h"
+
+class RtMidiOut;
+
+namespace host {
+
+class MidiPortSink : public pc::MidiSink {
+ public:
+  enum class Api { alsa, jack };
+
+  // A port named port_name that others connect to, or, with a target, a
+  // connection to the first port whose name contains target. nullptr with
+  // a reason in error when that cannot be had.
+  static std::unique_ptr<MidiPortSink> open(Api api, const std::string& client_name, const std::string& port_name,
+                                            const std::string& target, std::string& description, std::string& error);
+  ~MidiPortSink() override;
+
+  void midi_byte(double time_ms, uint8_t byte) override;
+
+ private:
+  explicit MidiPortSink(std::unique_ptr<RtMidiOut> out);
+  std::unique_ptr<RtMidiOut> out_;
+  MidiParser parser_;
+};
+
+// A JACK server is running (checked without starting one).
+bool jack_server_running(const std::string& client_name);
+
+}  // namespace host

@@ -1,0 +1,61 @@
+#include "host/smf_recorder.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+void put_variable_length(std::vector<uint8_t>& out, uint32_t value) {
+  uint8_t bytes[5];
+  int n = 0;
+  do {
+    bytes[n++] = static_cast<uint8_t>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  while (n > 1) out.push_back(static_cast<uint8_t>(bytes[--n] | 0x80));
+  out.push_back(bytes[0]);
+}
+
+void put_be(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+void SmfRecorder::midi_byte(double time_ms, uint8_t byte) {
+  const auto message = parser_.feed(byte);
+  if (!message || closed_) return;
+  const double ticks_per_ms = kTicksPerQuarter * 1000.0 / kMicrosecondsPerQuarter;
+  uint32_t tick = static_cast<uint32_t>(std::llround(std::max(0.0, time_ms) * ticks_per_ms));
+  if (tick < last_tick_) tick = last_tick_;
+  put_variable_length(track_, tick - last_tick_);
+  last_tick_ = tick;
+  track_.push_back(message->status);
+  track_.push_back(message->data1);
+  if (message->length == 3) track_.push_back(message->data2);
+}
+
+bool SmfRecorder::close() {
+  if (closed_) return true;
+  closed_ = true;
+  std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03};  // tempo
+  put_be(track, kMicrosecondsPerQuarter, 3);
+  track.insert(track.end(), track_.begin(), track_.end());
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});  // end of track
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
+  put_be(file, 6, 4);
+  put_be(file, 0, 2);  // format 0
+  put_be(file, 1, 2);  // one track
+  put_be(file, kTicksPerQuarter, 2);
+  file.insert(file.end(), {'M', 'T', 'r', 'k'});
+  put_be(file, static_cast<uint32_t>(track.size()), 4);
+  file.insert(file.end(), track.begin(), track.end());
+  std::FILE* out = std::fopen(path_.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace host
