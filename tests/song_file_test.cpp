@@ -398,6 +398,38 @@ TEST_F(SongFileTest, RescueWritesTheSongInMemoryAndKeepsTheOlderRescue) {
   EXPECT_EQ(prog->N[17][3], 51);
 }
 
+// The demo songs of the bundled drive: Alt-L, Enter, Alt-P plays FM and
+// MIDI tracks with the sounds their tables name.
+TEST_F(SongFileTest, DemoSongsLoadWithTheirSoundsAndPlay) {
+  pc.drives.map('C', SAMBRE_BUNDLED_DRIVE);  // only read here
+  reset();
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->NAME, "DEMO1");
+  EXPECT_EQ(prog->N[0][17], 1);
+  EXPECT_EQ(prog->N[0][18], 1);
+  for (size_t ch = 1; ch <= 9; ++ch)
+    for (int k = 1; k <= 11; ++k) EXPECT_EQ(prog->XB[ch][k], prog->LIBRARY[prog->MUTOS[1][ch][1]][36 + k]) << ch;
+  EXPECT_NE(prog->MUTOS[2][1][1], prog->MUTOS[1][1][1]);  // the second table changes the lead
+
+  midi.bytes.clear();
+  fm.writes.clear();
+  ASSERT_TRUE(run([&] { prog->PLAY(); }));
+  auto sent = [&](uint8_t status) { return std::count(midi.bytes.begin(), midi.bytes.end(), status); };
+  EXPECT_GT(sent(0x99), 50);  // drums on channel 10
+  EXPECT_GT(sent(0x90), 20);  // piano on channel 1
+  const auto key_ons = std::count_if(fm.writes.begin(), fm.writes.end(), [](const FmWrite& w) {
+    return w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20) != 0;
+  });
+  EXPECT_GT(key_ons, 100);
+
+  press(key::kDown);
+  ASSERT_TRUE(load_first());
+  EXPECT_EQ(prog->NAME, "DEMO2");
+  const int8_t* end = std::find(&prog->PALET[1], &prog->PALET[200], 126);
+  EXPECT_NE(end, &prog->PALET[200]);  // an arrangement that repeats
+  EXPECT_GE(prog->LOPPU, 3);
+}
+
 TEST(SongImage, CheckAndDecodeRules) {
   using song_image::Status;
   std::vector<uint8_t> bytes(file_size(3), 0);
