@@ -7,8 +7,15 @@
 
 namespace host {
 
+namespace {
+// The JACK library reports on stderr, which is the terminal's screen.
+void quiet_jack(const char*) {}
+}  // namespace
+
 bool jack_server_running(const std::string& client_name) {
   // RtMidi would start a server, or fail hard, without one: ask first.
+  jack_set_error_function(quiet_jack);
+  jack_set_info_function(quiet_jack);
   jack_status_t status{};
   jack_client_t* client = jack_client_open((client_name + "-probe").c_str(), JackNoStartServer, &status);
   if (!client) return false;
@@ -48,7 +55,7 @@ std::unique_ptr<MidiPortSink> MidiPortSink::open(Api api, const std::string& cli
       description = std::string(api_name) + " to " + out->getPortName(found);
       out->openPort(found, port_name);
     }
-    if (!out->isPortOpen()) {
+    if (!target.empty() && !out->isPortOpen()) {
       error = std::string(api_name) + " port does not open";
       return nullptr;
     }

@@ -1,0 +1,213 @@
+// Sound outputs: the recorders read back by other tools, the live outputs'
+// notices, and MIDI bytes reaching a JACK MIDI input exactly.
+#include <rtmidi/RtMidi.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "host/dro_recorder.h"
+#include "host/midi_ports.h"
+#include "host/smf_recorder.h"
+#include "host/sound_outputs.h"
+#include "tests/harness.h"
+
+namespace {
+
+std::string run_output(const std::string& command) {
+  std::string out;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  ::pclose(pipe);
+  return out;
+}
+
+class SoundOutputsTest : public test::ProgramTest {
+ protected:
+  // Track 1 on MIDI channel 1 and track 2 on channel 10: note-ons at 100
+  // ms, note-offs at 350 ms.
+  void play_two_notes() {
+    Program& p = *prog;
+    p.KAMA[1] = 1;
+    p.KAMA[2] = 10;
+    host.at(100, [&p](pc::Pc&) {
+      p.X = 1, p.NUOT = 60, p.MIDION();
+      p.X = 2, p.NUOT = 38, p.MIDION();
+    });
+    host.at(350, [&p](pc::Pc&) {
+      p.X = 1, p.X2 = 60, p.MIDIOFF();
+      p.X = 2, p.X2 = 38, p.MIDIOFF();
+    });
+    run([this] { pc.delay_ms(500); });
+  }
+};
+
+TEST_F(SoundOutputsTest, MidiRecordingReadsBackWithMido) {
+  const std::string path = (root / "take.mid").string();
+  {
+    host::SmfRecorder recorder(path);
+    pc.dsp.add_sink(&recorder);
+    play_two_notes();
+    pc.dsp.remove_sink(&recorder);
+  }
+  const std::string script =
+      "import mido\n"
+      "f = mido.MidiFile('" + path + "')\n"
+      "t = 0.0\n"
+      "for m in f:\n"
+      "    t += m.time\n"
+      "    if not m.is_meta: print('%s %d %d %d %.4f' % (m.type, m.channel, m.note, m.velocity, t))\n";
+  std::ofstream(root / "read.py") << script;
+  const std::string out = run_output("/usr/bin/python3 " + (root / "read.py").string() + " 2>&1");
+  EXPECT_EQ(out,
+            "note_on 0 60 64 0.1000\n"
+            "note_on 9 38 64 0.1000\n"
+            "note_off 0 60 0 0.3500\n"
+            "note_off 9 38 0 0.3500\n");
+}
+
+TEST_F(SoundOutputsTest, OplRecordingHoldsEveryWriteAtItsTime) {
+  const std::string path = (root / "take.dro").string();
+  {
+    host::DroRecorder recorder(path);
+    pc.fm_port.add_sink(&recorder);
+    Program& p = *prog;
+    host.at(20, [&p](pc::Pc&) { p.DB = 2, p.set_ofs(), p.DELLAAFM(); });
+    host.at(1000, [&p](pc::Pc&) { p.NUOTTINUM = 69, p.FMOUT(), p.TESTAAON(); });
+    run([this] { pc.delay_ms(1500); });
+    pc.fm_port.remove_sink(&recorder);
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(file.size(), 26u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 8), "DBRAWOPL");
+  EXPECT_EQ(file[8] | file[9] << 8, 2);
+  const uint8_t short_delay = file[23], long_delay = file[24], codes = file[25];
+  EXPECT_EQ(file[20], 0);  // OPL2
+  // Replay the pairs: (time, register, value).
+  std::vector<std::tuple<int, int, int>> writes;
+  int time = 0;
+  for (size_t i = 26 + codes; i + 1 < file.size(); i += 2) {
+    if (file[i] == short_delay) time += file[i + 1] + 1;
+    else if (file[i] == long_delay) time += (file[i + 1] + 1) * 256;
+    else writes.emplace_back(time, file[26 + file[i]], file[i + 1]);
+  }
+  ASSERT_EQ(writes.size(), 14u);
+  EXPECT_EQ(writes[0], std::make_tuple(20, 0x21, 0));
+  EXPECT_EQ(writes[11], std::make_tuple(20, 0xBD, 0));
+  EXPECT_EQ(writes[12], std::make_tuple(1000, 0xA1, 175));
+  EXPECT_EQ(writes[13], std::make_tuple(1000, 0xB1, 0x31));
+  EXPECT_EQ(file[16] | file[17] << 8, 1000);  // length in ms
+}
+
+TEST_F(SoundOutputsTest, MissingDevicesAreNamedAndTheProgramGoesOn) {
+  host::Options options;
+  options.audio = "none";
+  options.midi = "jack";
+  setenv("JACK_DEFAULT_SERVER", "sound-none-running", 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  std::vector<std::string> notices;
+  auto sound = host::open_live_sound(options, pc, notices);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0], std::string(28, ' ') + "Audio: off");
+  EXPECT_NE(notices[1].find("MIDI: no JACK server running"), std::string::npos);
+  for (const std::string& line : notices) EXPECT_LE(line.size(), 79u);
+  prog->X = 1, prog->KAMA[1] = 1, prog->NUOT = 60;
+  prog->MIDION();
+  EXPECT_EQ(midi.bytes.size(), 3u);
+}
+
+TEST_F(SoundOutputsTest, DummyAudioDeviceCarriesFmAndTheSynthesizer) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::Options options;
+  options.midi = "synth";
+  std::vector<std::string> notices;
+  auto sound = host::open_live_sound(options, pc, notices);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find("Audio: SDL dummy, 48000 Hz, FM core nuked"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[1].find("MIDI: built-in synthesizer, TimGM6mb.sf2"), std::string::npos) << notices[1];
+}
+
+// A JACK server of our own on its dummy backend; the bytes of the MIDI
+// line reach a JACK MIDI input port unchanged.
+class JackMidiTest : public SoundOutputsTest {
+ protected:
+  void SetUp() override {
+    if (::access("/usr/bin/jackd", X_OK) != 0) GTEST_SKIP() << "jackd is not installed";
+    server_ = "sound-test-" + std::to_string(::getpid());
+    setenv("JACK_DEFAULT_SERVER", server_.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    jackd_ = ::fork();
+    if (jackd_ == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl("/usr/bin/jackd", "jackd", "-n", server_.c_str(), "-d", "dummy", "-r", "48000", "-p", "256",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100 && !host::jack_server_running("sound-test"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(host::jack_server_running("sound-test")) << "jackd did not start";
+  }
+  void TearDown() override {
+    if (jackd_ > 0) {
+      ::kill(jackd_, SIGTERM);
+      ::waitpid(jackd_, nullptr, 0);
+    }
+  }
+  std::string server_;
+  pid_t jackd_ = -1;
+};
+
+TEST_F(JackMidiTest, MidiBytesReachAJackInputExactly) {
+  std::string description, error;
+  auto sink = host::MidiPortSink::open(host::MidiPortSink::Api::jack, "sambre-out", "midi_out", "", description, error);
+  ASSERT_TRUE(sink) << error;
+  EXPECT_EQ(description, "JACK port sambre-out:midi_out");
+  pc.dsp.add_sink(sink.get());
+
+  RtMidiIn in(RtMidi::UNIX_JACK, "sambre-in");
+  unsigned port = in.getPortCount();
+  for (unsigned i = 0; i < in.getPortCount(); ++i)
+    if (in.getPortName(i).find("sambre-out:midi_out") != std::string::npos) port = i;
+  ASSERT_LT(port, in.getPortCount());
+  std::mutex mutex;
+  std::vector<uint8_t> received;
+  struct Box {
+    std::mutex* mutex;
+    std::vector<uint8_t>* bytes;
+  } box{&mutex, &received};
+  in.setCallback(
+      [](double, std::vector<unsigned char>* message, void* data) {
+        auto* b = static_cast<Box*>(data);
+        std::lock_guard<std::mutex> lock(*b->mutex);
+        b->bytes->insert(b->bytes->end(), message->begin(), message->end());
+      },
+      &box);
+  in.openPort(port, "midi_in");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  play_two_notes();
+  const std::vector<uint8_t> expected = {0x90, 60, 0x40, 0x99, 38, 0x40, 0x80, 60, 0x00, 0x89, 38, 0x00};
+  for (int i = 0; i < 100; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (received.size() >= expected.size()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(midi.bytes, expected);
+  pc.dsp.remove_sink(sink.get());
+}
+
+}  // namespace
