@@ -85,7 +85,11 @@ void Resampler::pull(float* out, int n) {
     float acc = 0;
     if (first >= base_) {
       const float* x = &input_[static_cast<size_t>(first - base_)];
-      for (int k = 0; k < taps; ++k) acc += row[k] * x[k];
+      // Eight partial sums let the compiler use vector lanes.
+      float part[8] = {};
+      for (int k = 0; k < taps; k += 8)
+        for (int j = 0; j < 8; ++j) part[j] += row[k + j] * x[k + j];
+      for (float p : part) acc += p;
     } else {
       for (int k = 0; k < taps; ++k) acc += row[k] * sample(first + k);
     }
