@@ -20,6 +20,8 @@ constexpr int kSwitchY = 24, kSwitchLeft = 80, kSwitchRight = 560;
 constexpr int kNameLeft = 240, kNameRight = 464, kNameBottom = 8;
 
 constexpr size_t kSongNameMax = 8;
+// How long a held left button waits before its click repeats (about 0.2 s).
+constexpr uint16_t kHoldTicks = 4;
 
 // A song name becomes a file name in the song folder, so it may not name
 // another folder or carry an extension of its own.
@@ -106,10 +108,21 @@ void Program::HIIRUMENEE() {
     ask_song_name();
   }
   HVA = 0;
-  // The editor's next poll reads the mouse again without looking at the
-  // keyboard, and the host reports the mouse only while the program looks
-  // for input: without this look a held button would never be seen let go.
-  con.KEYPRESSED();
+  wait_release_or_repeat();
+}
+
+// A click made by a hand lasts longer than an editor pass, and the next
+// pass would take it again (a cell click would run down the page, a switch
+// click toggle to and fro). So a click waits here for the button to come
+// up, at most a hold interval: a button still down then repeats the click
+// once per interval. Looking at the keyboard lets the host report the mouse.
+void Program::wait_release_or_repeat() {
+  const uint16_t start = pc.timer_tick();
+  int16_t x = HX, y = HY, left = 1, right = N2;
+  while (left == 1 && static_cast<uint16_t>(pc.timer_tick() - start) < kHoldTicks) {
+    if (con.KEYPRESSED()) return;
+    LUETILA(x, y, left, right);
+  }
 }
 
 // A click in the command column runs the command of its row, if any, and

@@ -134,6 +134,7 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void select_cell(int x, int y);
   void toggle_switch_at(int x);
   void ask_song_name();
+  void wait_release_or_repeat();
   // --- editor: arrangement ---
   void BUILD();
   void POHJAT2();

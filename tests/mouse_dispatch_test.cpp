@@ -35,7 +35,7 @@ class MouseDispatchTest : public ProgramTest {
     prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
     prog->HX = static_cast<int16_t>(x);
     prog->HY = static_cast<int16_t>(y);
-    step([](pc::Pc&) {});  // the dispatcher's last look for input
+    step([](pc::Pc& p) { p.mouse.host_buttons(false, false); });  // let go
     return run([&] { prog->HIIRUMENEE(); });
   }
 };
@@ -166,7 +166,7 @@ TEST_F(MouseDispatchTest, PlayShowsTheStopHintAndThePlayerSeesTheRightButtonAtTh
     hint = p.screen.row_text(5).substr(8, 31);
     pointer_shown_while_playing = p.mouse.pointer_visible();
   });
-  step([](pc::Pc&) {});
+  step([](pc::Pc& p) { p.mouse.host_buttons(false, false); });
   ASSERT_TRUE(run([&] { prog->HIIRUMENEE(); }));
   EXPECT_EQ(hint, " Mouse button 2 - stop play... ");
   EXPECT_FALSE(pointer_shown_while_playing);

@@ -50,32 +50,55 @@ TEST_F(MouseEditorTest, ClickOnACellMovesTheCursorThere) {
   EXPECT_EQ(prog->CH, 16);
 }
 
+// Consecutive repeats dropped: the values a quantity went through.
+std::vector<int> changes(const std::vector<int>& samples) {
+  std::vector<int> out;
+  for (int v : samples)
+    if (out.empty() || out.back() != v) out.push_back(v);
+  return out;
+}
+
+TEST_F(MouseEditorTest, AClickHeldShorterThanTheHoldIntervalActsOnce) {
+  step([](pc::Pc& p) { press_left_at(p, 200, 56); });
+  for (int ms = 0; ms < 150; ++ms) step([](pc::Pc&) {});
+  release();
+  step([](pc::Pc& p) { press_left_at(p, 560, 24); });
+  for (int ms = 0; ms < 150; ++ms) step([](pc::Pc&) {});
+  release();
+  leave_editor();
+  ASSERT_TRUE(edit());
+  EXPECT_EQ(prog->Y1, 3);
+  EXPECT_EQ(prog->X1, 5);
+  EXPECT_EQ(prog->ONOFF[16], 0);
+}
+
 TEST_F(MouseEditorTest, HoldingTheLeftButtonRunsTheCursorDownThePage) {
   for (bool right : {false, true}) {
     fresh();
     prog->X1 = 2;
     std::vector<int> lines;
     step([right](pc::Pc& p) { press_left_at(p, 200, 32, right); });
-    for (int i = 0; i < 20; ++i) step([&](pc::Pc&) { lines.push_back(prog->Y1); });
+    for (int ms = 0; ms < 6000; ++ms) step([&](pc::Pc&) { lines.push_back(prog->Y1); });
     EXPECT_FALSE(edit()) << "the editor stays while the button is held";
-    std::vector<int> expected;
-    for (int i = 0; i < 20; ++i) expected.push_back(right ? 0 : std::min(i, 15));
-    EXPECT_EQ(lines, expected) << "right button held: " << right;
+    std::vector<int> expected = {0};
+    for (int line = 1; !right && line <= 15; ++line) expected.push_back(line);
+    EXPECT_EQ(changes(lines), expected) << "right button held: " << right;
     EXPECT_EQ(prog->X1, 5);
     EXPECT_EQ(pc.mouse.y(), right ? 32 : 160) << "the pointer left the page at row 21";
   }
 }
 
-TEST_F(MouseEditorTest, HoldingTheButtonOnASwitchTogglesItOnEveryPass) {
+TEST_F(MouseEditorTest, HoldingTheButtonOnASwitchTogglesItAgainAndAgain) {
   std::vector<int> states;
   step([](pc::Pc& p) { press_left_at(p, 560, 24); });
-  for (int i = 0; i < 4; ++i) step([&](pc::Pc&) { states.push_back(prog->ONOFF[16]); });
+  for (int ms = 0; ms < 1500; ++ms) step([&](pc::Pc&) { states.push_back(prog->ONOFF[16]); });
   release();
   leave_editor();
   ASSERT_TRUE(edit());
-  EXPECT_EQ(states, (std::vector<int>{0, 1, 0, 1}));
-  EXPECT_EQ(prog->ONOFF[16], 0) << "a fifth pass saw the button still down";
-  EXPECT_EQ(attr(71, 4), 0x4C) << "the header shows the switch off";
+  const std::vector<int> went = changes(states);
+  ASSERT_GE(went.size(), 5u);
+  for (size_t i = 0; i < went.size(); ++i) EXPECT_EQ(went[i], i % 2 == 0 ? 0 : 1) << i;
+  EXPECT_EQ(attr(71, 4), prog->ONOFF[16] ? 0x19 : 0x4C) << "the header shows the last state";
   EXPECT_EQ(attr(67, 4), 0x19) << "track 15 still on";
 }
 

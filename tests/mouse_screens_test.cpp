@@ -46,7 +46,7 @@ class MouseScreensTest : public ProgramTest {
     pc.mouse.host_buttons(true, false);
     prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
     prog->con.WINDOW(9, 5, 79, 24);
-    step([](pc::Pc&) {});  // the dispatcher's last look for input
+    step([](pc::Pc& p) { p.mouse.host_buttons(false, false); });  // let go
     return run([&] { prog->HIIRUMENEE(); });
   }
 };

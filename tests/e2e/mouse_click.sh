@@ -1,0 +1,125 @@
+#!/bin/bash
+# The mouse in a real terminal (tmux): clicks arrive as the terminal's SGR
+# mouse reports. A click on a note cell moves the cursor there (a note typed
+# next lands in that cell); a click on a track switch block toggles it, as
+# its function key does.
+# Usage: mouse_click.sh BINARY BUNDLED_DRIVE
+set -u
+export LC_ALL=C.UTF-8  # columns of the pane counted in characters
+BIN=$1
+DRIVE=$2
+SOCKET=mouse-e2e
+TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
+WORK=$(mktemp -d /tmp/sambre-mouse-e2e-XXXXXX)
+ROOT=$WORK/drive
+cp -r "$DRIVE" "$ROOT"
+SESSION=mouse
+
+cleanup() {
+  "${TMUX_CMD[@]}" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
+# A row with its colours, as escape sequences.
+coloured_row() { "${TMUX_CMD[@]}" capture-pane -p -e -t "$SESSION" | sed -n "$1p"; }
+row() { pane | sed -n "$1p"; }
+# $3 characters of row $2 from column $1.
+cells() { local line; line=$(row "$2"); echo "${line:$(($1 - 1)):$3}"; }
+flags() { "${TMUX_CMD[@]}" display -p -t "$SESSION" "$1"; }
+send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- pane:"
+  pane
+  exit 1
+}
+
+wait_for() {
+  local text=$1 limit=${2:-5} i
+  for ((i = 0; i < limit * 20; i++)); do
+    pane | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits until the coloured row $1 is (or with $3 = not, is not) $2.
+wait_row_colours() {
+  local r=$1 want=$2 negate=${3:-} i now
+  for ((i = 0; i < 60; i++)); do
+    now=$(coloured_row "$r")
+    if [ -z "$negate" ] && [ "$now" = "$want" ]; then return 0; fi
+    if [ -n "$negate" ] && [ "$now" != "$want" ]; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# An SGR mouse report: button code $1 at column $2, row $3 (from 1), final
+# character $4 (M press or motion, m release).
+report() { send -l $'\e'"[<$1;$2;$3$4"; }
+# A left click as a person makes it: press, a moment, release.
+click() {
+  report 0 "$1" "$2" M
+  sleep 0.1
+  report 0 "$1" "$2" m
+  sleep 0.1
+}
+# The pointer moved away (no button held) so it covers none of the cells
+# looked at.
+park_pointer() {
+  report 35 1 12 M
+  sleep 0.1
+}
+
+"${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
+  "TERM=tmux-256color '$BIN' --root='$ROOT' --quick-start --audio=none --midi=none; echo EXIT=\$?; sleep 60"
+
+wait_for "Press any key to continue..." || fail "introduction window not shown"
+pane | grep -qF "Found compatible mouse" && echo "note: start-up screen named the mouse"
+[ "$(flags '#{mouse_button_flag}#{mouse_sgr_flag}')" = 11 ] || fail "the program did not turn mouse reports on"
+send x
+wait_for "Wait note or command" || fail "pattern editor not shown"
+row 2 | grep -qF "╗╔" || fail "pattern editor frame missing"
+
+# --- a click on track 5, line 3 (column 26, row 8) moves the cursor there ----
+click 26 8
+send c 4
+wait_for "C 4" || fail "the note typed after the click is not shown"
+[ "$(cells 26 8 3)" = "C 4" ] || fail "the note did not land in track 5, line 3: $(row 8)"
+[ "$(cells 10 5 3)" != "C 4" ] || fail "the note landed in the first cell"
+
+# --- a click on track 16's switch block (column 71, row 4) toggles it ------
+park_pointer
+ALL_ON=$(coloured_row 4)
+click 71 4
+park_pointer
+wait_row_colours 4 "$ALL_ON" not || fail "the click on track 16's block changed nothing"
+SIXTEEN_OFF=$(coloured_row 4)
+click 71 4
+park_pointer
+wait_row_colours 4 "$ALL_ON" || fail "a second click did not switch track 16 on again"
+
+# The block of track 1 by mouse, then back by its function key.
+click 11 4
+park_pointer
+wait_row_colours 4 "$ALL_ON" not || fail "the click on track 1's block changed nothing"
+[ "$(coloured_row 4)" != "$SIXTEEN_OFF" ] || fail "track 1's click toggled track 16"
+send F1
+wait_row_colours 4 "$ALL_ON" || fail "F1 after the click did not switch track 1 on again"
+
+# A click between two blocks toggles nothing.
+click 13 4
+park_pointer
+sleep 0.2
+[ "$(coloured_row 4)" = "$ALL_ON" ] || fail "a click between two blocks toggled a switch"
+
+send M-q
+wait_for "TERMINATE PROGRAM" || fail "Alt-Q did not open the quit dialog"
+send y
+wait_for "EXIT=" || fail "program did not end"
+pane | grep -q "^EXIT=0$" || fail "exit code not 0"
+echo "mouse_click: ok"
