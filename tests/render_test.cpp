@@ -1,0 +1,184 @@
+// Rendering a song file to audio: notes start on their rows' samples, FM
+// and MIDI notes sound at their pitches, the stop rules set the length,
+// and bad input leaves no file behind.
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "files/song_image.h"
+#include "host/entry.h"
+#include "host/options.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRateHz = 48000;
+constexpr double kTailMs = 1000;
+
+struct Audio {
+  std::vector<float> left;  // the left channel (both carry the same FM)
+  int rate_hz = 0;
+};
+
+Audio read_audio(const fs::path& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  Audio audio;
+  if (!f) return audio;
+  std::vector<float> frames(static_cast<size_t>(info.frames * info.channels));
+  sf_readf_float(f, frames.data(), info.frames);
+  sf_close(f);
+  for (size_t i = 0; i < frames.size(); i += static_cast<size_t>(info.channels)) audio.left.push_back(frames[i]);
+  audio.rate_hz = info.samplerate;
+  return audio;
+}
+
+// The fundamental of a stretch of sound by autocorrelation between 80 and
+// 2000 Hz, refined between lags.
+double pitch_hz(const std::vector<float>& s, size_t from, size_t length, int rate_hz) {
+  const int min_lag = rate_hz / 2000, max_lag = rate_hz / 80;
+  auto corr = [&](int lag) {
+    double sum = 0;
+    for (size_t i = from; i < from + length; ++i) sum += double(s[i]) * s[i + static_cast<size_t>(lag)];
+    return sum;
+  };
+  std::vector<double> c(static_cast<size_t>(max_lag + 2));
+  for (int lag = min_lag; lag <= max_lag + 1; ++lag) c[static_cast<size_t>(lag)] = corr(lag);
+  // The first lag past the first dip whose correlation comes near the best.
+  double best = 0;
+  for (int lag = min_lag + 1; lag <= max_lag; ++lag) best = std::max(best, c[static_cast<size_t>(lag)]);
+  int lag = min_lag + 1;
+  while (lag < max_lag && c[static_cast<size_t>(lag)] > 0) ++lag;  // past the first dip
+  while (lag < max_lag && !(c[static_cast<size_t>(lag)] >= 0.9 * best && c[static_cast<size_t>(lag)] >= c[static_cast<size_t>(lag - 1)] &&
+                            c[static_cast<size_t>(lag)] >= c[static_cast<size_t>(lag + 1)]))
+    ++lag;
+  const double a = c[static_cast<size_t>(lag - 1)], b = c[static_cast<size_t>(lag)], d = c[static_cast<size_t>(lag + 1)];
+  const double shift = 0.5 * (a - d) / (a - 2 * b + d);
+  return rate_hz / (lag + shift);
+}
+
+// The samples where sound begins after at least 50 ms of silence.
+std::vector<size_t> onsets(const std::vector<float>& s, float threshold, int rate_hz) {
+  std::vector<size_t> found;
+  const size_t quiet_needed = static_cast<size_t>(rate_hz / 20);
+  size_t quiet = quiet_needed;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (std::fabs(s[i]) < threshold) {
+      ++quiet;
+      continue;
+    }
+    if (quiet >= quiet_needed) found.push_back(i);
+    quiet = 0;
+  }
+  return found;
+}
+
+class RenderTest : public test::ProgramTest {
+ protected:
+  void SetUp() override {
+    prog->NOLLAUS();
+    prog->PALET[2] = 0;
+    // FM channel 1: a pure sine that starts at once and stops at once.
+    const uint8_t sine[11] = {0x01, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0};
+    for (int k = 1; k <= 11; ++k) prog->XB[1][k] = sine[k - 1];
+  }
+
+  // Writes the song as a file and renders it; the exit code.
+  int render(const std::vector<std::string>& extra = {}, const std::string& out_name = "out.wav") {
+    write_file("song.sod", song_image::encode(*prog, *prog));
+    return render_file(drive_path("song.sod"), drive_path(out_name), extra);
+  }
+  int render_file(const fs::path& song, const fs::path& out, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"sambrelovintrax", "--render=" + song.string(), "--out=" + out.string(),
+                                     "--root=" + root.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    const host::Options options = host::parse_options(static_cast<int>(argv.size()), argv.data());
+    return host::render_song(options);
+  }
+  // Song time of a render of the tail's length less.
+  double song_ms(const Audio& a) const { return 1000.0 * a.left.size() / a.rate_hz - kTailMs; }
+};
+
+TEST_F(RenderTest, NotesStartOnTheSampleOfTheirRowAtTheirFmPitch) {
+  for (int line = 0; line < 16; ++line) prog->N[line][1] = line % 2 == 0 ? 69 : 254;  // A, block 4
+  // A core that applies each register write on the sample of its time (the
+  // nuked core queues writes two samples apart, as a real chip's bus would).
+  ASSERT_EQ(render({"--opl-core=mame"}), 0);
+  const Audio a = read_audio(drive_path("out.wav"));
+  ASSERT_EQ(a.rate_hz, kRateHz);
+  // 16 rows, then three closing rows: 19 row delays.
+  const double row_ms = song_ms(a) / 19;
+  ASSERT_NEAR(row_ms, std::round(row_ms), 1e-6) << "whole milliseconds per row";
+  EXPECT_GE(row_ms, 193);
+  EXPECT_LE(row_ms, 195);
+
+  const std::vector<size_t> found = onsets(a.left, 0.002f, kRateHz);
+  ASSERT_EQ(found.size(), 8u);
+  EXPECT_LE(found[0], 3u) << "the first row starts the file";
+  for (size_t k = 1; k < found.size(); ++k) {
+    const double expected = found[0] + 2.0 * k * row_ms * kRateHz / 1000.0;
+    EXPECT_NEAR(double(found[k]), expected, 1.0) << "note " << k;
+  }
+  // Frequency number 256 + 175 in block 4: 431 x 49716 / 2^16 Hz.
+  const double expected_hz = 431.0 * 49716.0 / 65536.0;
+  EXPECT_NEAR(pitch_hz(a.left, found[0] + 480, 4800, kRateHz), expected_hz, expected_hz * 0.003);
+}
+
+TEST_F(RenderTest, MidiNotesSoundAtTheirPitch) {
+  prog->KAMA[10] = 1;  // track 10 on MIDI channel 1
+  prog->N[0][10] = 69;  // MIDI note 69: 440 Hz
+  for (int line = 1; line < 16; ++line) prog->N[line][10] = 255;
+  ASSERT_EQ(render(), 0);
+  const Audio a = read_audio(drive_path("out.wav"));
+  const std::vector<size_t> found = onsets(a.left, 0.002f, kRateHz);
+  ASSERT_FALSE(found.empty());
+  EXPECT_LT(found[0], 4800u) << "the note sounds from the first row";
+  EXPECT_NEAR(pitch_hz(a.left, found[0] + 4800, 9600, kRateHz), 440.0, 440.0 * 0.01);
+}
+
+TEST_F(RenderTest, PassesAndTheTimeLimitSetTheLength) {
+  prog->PALET[2] = 126;  // page 1 again and again
+  ASSERT_EQ(render(), 0);
+  // One pass: 16 rows; Esc after the last; closing line 13 without delay.
+  const double row_ms = song_ms(read_audio(drive_path("out.wav"))) / 18;
+  ASSERT_GE(row_ms, 193);
+  ASSERT_LE(row_ms, 195);
+  ASSERT_EQ(render({"--loops=3"}), 0);
+  EXPECT_NEAR(song_ms(read_audio(drive_path("out.wav"))), 50 * row_ms, 0.01);
+  ASSERT_EQ(render({"--seconds=1"}), 0);
+  // Stops after the row that reaches 1 s: row 6.
+  EXPECT_NEAR(song_ms(read_audio(drive_path("out.wav"))), 8 * row_ms, 0.01);
+  ASSERT_EQ(render({}, "out.flac"), 0);
+  EXPECT_NEAR(song_ms(read_audio(drive_path("out.flac"))), 18 * row_ms, 0.01);
+}
+
+TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
+  write_file("good.wav", {'k', 'e', 'e', 'p'});
+  write_file("short.sod", std::vector<uint8_t>(1000, 0));
+  std::vector<uint8_t> long_song = song_image::encode(*prog, *prog);
+  long_song.push_back(0);
+  write_file("long.sod", long_song);
+  write_file("song.sod", song_image::encode(*prog, *prog));
+  struct Case {
+    const char* song;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"missing.sod", "good.wav"}, {"short.sod", "good.wav"},     {"long.sod", "good.wav"},
+      {"song.sod", "no/such/dir/out.wav"}, {"song.sod", "out.mp3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render_file(drive_path(c.song), drive_path(c.out)), 1) << c.song << " " << c.out;
+    EXPECT_EQ(read_file("good.wav"), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.song;
+  }
+  EXPECT_FALSE(fs::exists(drive_path("out.mp3")));
+  for (const auto& entry : fs::directory_iterator(root))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+}  // namespace
