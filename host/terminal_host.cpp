@@ -22,6 +22,8 @@ namespace {
 // A draw is left out when less time than this remains before a deadline
 // (or twice what the last draw took, if more).
 constexpr double kRefreshMarginMs = 2;
+// The end of a wait for time is spun, not slept, for this long.
+constexpr double kSpinMs = 0.3;
 
 // True if standard input has bytes to read within timeout_ms.
 bool input_ready(int timeout_ms) {
@@ -47,7 +49,20 @@ void TerminalHost::wait_until(pc::Pc& pc, double deadline_ms) {
     refresh_if_due(pc, deadline_ms - now_ms());
     const double now = now_ms();
     if (now >= deadline_ms) return;
-    sleep_until(wake_time(pc, deadline_ms));
+    // The last fraction of a millisecond is spun: a sleep ends a little
+    // late (timer slack, wake-up), and a deadline must be met to the
+    // millisecond.
+    const double wake = wake_time(pc, deadline_ms);
+    if (wake < deadline_ms || deadline_ms - now > kSpinMs) {
+      sleep_until(std::min(wake, deadline_ms - kSpinMs));
+    } else {
+      spin_until(deadline_ms);
+    }
+  }
+}
+
+void TerminalHost::spin_until(double deadline_ms) {
+  while (now_ms() < deadline_ms) {
   }
 }
 

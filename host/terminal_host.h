@@ -34,6 +34,7 @@ class TerminalHost : public pc::Host {
   void refresh_if_due(pc::Pc& pc, double room_ms);
   // Sleeps until the time, input or a signal.
   void sleep_until(double until_ms);
+  void spin_until(double deadline_ms);
   // The earliest moment a sleep must end to draw or settle input.
   double wake_time(const pc::Pc& pc, double until_ms) const;
 

@@ -132,10 +132,12 @@ pane | grep -qF "Bye bye...." || fail "end screen not left in the terminal"
 expect_restored
 
 # --- the same session under the other terminal types ----------------------
-for term in screen xterm-256color; do
+# Ctrl-C is a plain key: it closes the introduction like any other.
+for term_key in screen:C-c xterm-256color:Enter; do
+  term=${term_key%%:*}
   start "$term" --quick-start
   wait_for "Press any key to continue..." || fail "$term: introduction window not shown"
-  send Enter
+  send "${term_key##*:}"
   expect_base_screen
   send M-q
   wait_for "TERMINATE PROGRAM" || fail "$term: Alt-Q did not open the quit dialog"
