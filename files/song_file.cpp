@@ -185,9 +185,9 @@ static void song_notice(Program& p, std::initializer_list<const char*> lines) {
 static void load_listed_song(Program& p, const std::string& name) {
   song_window(p, " -  LOAD  MUSIC  -", name, "    Reading...");
   std::vector<uint8_t> bytes;
-  const ReadResult read =
-      plain_dos_name(name) ? read_whole(p.pc.drives, p.DAR + ":\\editor\\SONGDATA\\" + name + ".sod", bytes)
-                           : ReadResult::kNoOpen;
+  const ReadResult read = plain_dos_name(name)
+                              ? read_whole(p.pc.drives, p.DAR + ":\\editor\\SONGDATA\\" + name + ".sod", bytes)
+                              : ReadResult::kNoOpen;
   if (read != ReadResult::kOk) {
     song_notice(p, {" Missing path or", " disk error ..."});
     return;
@@ -252,10 +252,10 @@ void Program::DISKL() {
       break;
     }
   }
-  if (accepted) load_listed_song(*this, DIRRI[static_cast<size_t>(y - 1)].empty() ? "temp" : DIRRI[static_cast<size_t>(y - 1)]);
+  if (accepted)
+    load_listed_song(*this, DIRRI[static_cast<size_t>(y - 1)].empty() ? "temp" : DIRRI[static_cast<size_t>(y - 1)]);
   INITIALIZE();
 }
-
 
 // DISKW: writes the song as NAME.sod in the song folder, keeping the older
 // file as NAME.bak; a failed write leaves the old file and the song as they

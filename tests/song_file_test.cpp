@@ -346,7 +346,8 @@ TEST_F(SongFileTest, SongFolderThatIsAFileShowsAnError) {
 }
 
 TEST_F(SongFileTest, NamesThatAreNoPlainFileNameAreNeverUsedAsPaths) {
-  for (const std::string& name : std::vector<std::string>{"", "A.B", "..", "..\\X", "SUB/X", "C:X", "NINECHARS", "A\tB"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"", "A.B", "..", "..\\X", "SUB/X", "C:X", "NINECHARS", "A\tB"}) {
     SCOPED_TRACE(name);
     step([&](pc::Pc&) { EXPECT_EQ(trimmed(text(20, 12, 19)), " Song name must be"); });
     key(' ');
