@@ -7,6 +7,7 @@ namespace pc {
 uint16_t MouseDriver::reset() {
   if (!installed_) return 0;
   visible_count_ = -1;
+  unread_left_press_ = false;
   x_ = kWidth / 2;
   y_ = kHeight / 2;
   return 0xFFFF;
@@ -20,11 +21,12 @@ void MouseDriver::hide() {
   if (installed_) --visible_count_;
 }
 
-void MouseDriver::read(int16_t& x, int16_t& y, uint16_t& buttons) const {
+void MouseDriver::read(int16_t& x, int16_t& y, uint16_t& buttons) {
   if (!installed_) return;
   x = static_cast<int16_t>(x_);
   y = static_cast<int16_t>(y_);
-  buttons = buttons_;
+  buttons = static_cast<uint16_t>(buttons_ | (unread_left_press_ ? 1 : 0));
+  unread_left_press_ = false;
 }
 
 void MouseDriver::set_position(int x, int y) {

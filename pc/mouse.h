@@ -23,7 +23,7 @@ class MouseDriver {
   // The driver's counter starts at -1 (hidden); a show brings it to 0 (shown).
   bool pointer_visible() const { return installed_ && visible_count_ >= 0; }
   // Function 3: position and buttons (bit 0 left, bit 1 right).
-  void read(int16_t& x, int16_t& y, uint16_t& buttons) const;
+  void read(int16_t& x, int16_t& y, uint16_t& buttons);
   // Function 4: moves the pointer.
   void set_position(int x, int y);
 
@@ -31,7 +31,13 @@ class MouseDriver {
   int y() const { return y_; }
   // Host side: where the pointer is (pixels) and what is held.
   void host_move(int x, int y) { set_position(x, y); }
-  void host_buttons(bool left, bool right) { buttons_ = (left ? 1 : 0) | (right ? 2 : 0); }
+  // A left press let go before the program read the buttons is still
+  // reported down by the next read, so a quick click is never lost.
+  void host_buttons(bool left, bool right) {
+    const uint16_t now = (left ? 1 : 0) | (right ? 2 : 0);
+    unread_left_press_ = unread_left_press_ || ((now & 1) != 0 && (buttons_ & 1) == 0);
+    buttons_ = now;
+  }
 
  private:
   bool installed_ = false;
@@ -39,6 +45,7 @@ class MouseDriver {
   int x_ = kWidth / 2;
   int y_ = kHeight / 2;
   uint16_t buttons_ = 0;
+  bool unread_left_press_ = false;
 };
 
 }  // namespace pc

@@ -61,6 +61,31 @@ TEST_F(MouseDriverTest, ReadGivesPositionAndTheTwoButtonBits) {
   }
 }
 
+TEST_F(MouseDriverTest, AQuickLeftClickBetweenTwoReadsIsReadOnce) {
+  pc.mouse.set_installed(true);
+  pc.mouse.host_buttons(true, false);
+  pc.mouse.host_buttons(false, false);
+  prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
+  EXPECT_EQ(prog->N1, 1);
+  prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
+  EXPECT_EQ(prog->N1, 0);
+  // A press that was read ends with its release; the right button is
+  // only ever what is held.
+  pc.mouse.host_buttons(true, false);
+  prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
+  pc.mouse.host_buttons(false, true);
+  pc.mouse.host_buttons(false, false);
+  prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
+  EXPECT_EQ(prog->N1, 0);
+  EXPECT_EQ(prog->N2, 0);
+  // The reset forgets a click nobody read.
+  pc.mouse.host_buttons(true, false);
+  pc.mouse.host_buttons(false, false);
+  prog->ALUSTAHIIRI();
+  prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
+  EXPECT_EQ(prog->N1, 0);
+}
+
 TEST_F(MouseDriverTest, WithoutADriverTheReadLeavesItsArgumentsAlone) {
   prog->HX = 17;
   prog->HY = 33;

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The mouse in a real terminal (tmux): clicks arrive as the terminal's SGR
 # mouse reports. A click on a note cell moves the cursor there (a note typed
-# next lands in that cell); a click on a track switch block toggles it, as
-# its function key does.
+# next lands in that cell), also when press and release arrive together; a
+# click on a track switch block toggles it, as its function key does.
 # Usage: mouse_click.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8  # columns of the pane counted in characters
@@ -91,6 +91,14 @@ send c 4
 wait_for "C 4" || fail "the note typed after the click is not shown"
 [ "$(cells 26 8 3)" = "C 4" ] || fail "the note did not land in track 5, line 3: $(row 8)"
 [ "$(cells 10 5 3)" != "C 4" ] || fail "the note landed in the first cell"
+
+# A click so quick that press and release arrive together still counts:
+# track 2, line 0 (column 14, row 5).
+send -l $'\e[<0;14;5M\e[<0;14;5m'
+sleep 0.2
+send d 4
+wait_for "D 4" || fail "the note typed after the quick click is not shown"
+[ "$(cells 14 5 3)" = "D 4" ] || fail "the quick click did not move the cursor: $(row 5)"
 
 # --- a click on track 16's switch block (column 71, row 4) toggles it ------
 park_pointer
