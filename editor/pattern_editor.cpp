@@ -207,9 +207,8 @@ void Program::draw_status_line() {
 
 // Polls the mouse (when there is one) and the keyboard until a key waits
 // or a click has been handled; redraws the header when a switch changed.
-// The keyboard is asked on every poll, even after a click: asking gives the
-// PC a moment to take in input, a released button among it, so a held
-// button cannot keep the editor from ever seeing it let go.
+// After a click the keyboard is not asked: the click dispatcher has already
+// given the PC its moment for input while it waited for the button.
 void Program::wait_for_key_or_click() {
   do {
     if (A == 1) LUETILA(HX, HY, N1, N2);
@@ -218,5 +217,5 @@ void Program::wait_for_key_or_click() {
       EDITORWINDOW1();
       DAY = 0;
     }
-  } while (!con.KEYPRESSED() && HVA != 0);
+  } while (HVA != 0 && !con.KEYPRESSED());
 }
