@@ -1,8 +1,10 @@
 #include "host/opl_chip.h"
 
 #include <adplug/emuopl.h>
-#include <adplug/nemuopl.h>
 #include <adplug/wemuopl.h>
+extern "C" {
+#include <adplug/nukedopl.h>
+}
 
 #include <algorithm>
 
@@ -13,6 +15,26 @@ constexpr uint8_t kTestRegister = 0x01;       // bit 5: wave select enable
 constexpr uint8_t kWaveSelectEnable = 0x20;
 constexpr uint8_t kWaveSelectFirst = 0xE0;    // 0xE0..0xF5: wave select 0-1
 constexpr uint8_t kWaveSelectLast = 0xF5;
+
+// The Nuked core with every write applied at once. The library's own
+// wrapper queues writes two chip samples apart, which moves a row's key-on
+// behind its voice loads; a write must land on the sample of its time.
+class ImmediateNukedOpl : public Copl {
+ public:
+  explicit ImmediateNukedOpl(int rate_hz) : rate_hz_(rate_hz) { init(); }
+  void init() override { OPL3_Reset(&chip_, static_cast<Bit32u>(rate_hz_)); }
+  void write(int reg, int val) override {
+    OPL3_WriteReg(&chip_, static_cast<Bit16u>(reg), static_cast<Bit8u>(val));
+  }
+  // Stereo frames at the chip's own rate.
+  void update(short* buf, int samples) override {
+    for (int i = 0; i < samples; ++i) OPL3_Generate(&chip_, buf + 2 * i);
+  }
+
+ private:
+  int rate_hz_;
+  opl3_chip chip_{};
+};
 }  // namespace
 
 std::optional<OplCore> opl_core_from_name(const std::string& name) {
@@ -35,7 +57,7 @@ OplChip::OplChip(OplCore core) : core_(core) {
   switch (core) {
     case OplCore::nuked:
       // An OPL3 core; in its OPL2 mode both outputs carry every channel.
-      opl_ = std::make_unique<CNemuopl>(kRateHz);
+      opl_ = std::make_unique<ImmediateNukedOpl>(kRateHz);
       stereo_core_ = true;
       break;
     case OplCore::mame:

@@ -1,6 +1,8 @@
 // Live sound: the sound engine on an SDL device, MIDI ports, recorders.
 #include "host/sound_outputs.h"
 
+#include <alsa/asoundlib.h>
+
 #include <filesystem>
 
 #include "host/audio_sdl.h"
@@ -27,6 +29,10 @@ std::string notice(const std::string& text) {
 
 std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// The sound library prints every device it cannot find to standard error,
+// over the editor's screen; what is missing is told in the notices instead.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
 class LiveSound : public SoundOutputs {
  public:
   explicit LiveSound(pc::Pc& pc) : pc_(pc) {}
@@ -43,6 +49,7 @@ class LiveSound : public SoundOutputs {
   }
 
   void open(const Options& options, std::vector<std::string>& notices) {
+    snd_lib_error_set_handler(&quiet_alsa);
     const std::string midi = options.midi.empty() ? default_midi(options) : options.midi;
     open_audio(options, midi == "synth", notices);
     open_midi(midi, options, notices);

@@ -52,10 +52,12 @@ double pitch_hz(const std::vector<float>& s, size_t from, size_t length, int rat
   for (int lag = min_lag + 1; lag <= max_lag; ++lag) best = std::max(best, c[static_cast<size_t>(lag)]);
   int lag = min_lag + 1;
   while (lag < max_lag && c[static_cast<size_t>(lag)] > 0) ++lag;  // past the first dip
-  while (lag < max_lag && !(c[static_cast<size_t>(lag)] >= 0.9 * best && c[static_cast<size_t>(lag)] >= c[static_cast<size_t>(lag - 1)] &&
+  while (lag < max_lag && !(c[static_cast<size_t>(lag)] >= 0.9 * best &&
+                            c[static_cast<size_t>(lag)] >= c[static_cast<size_t>(lag - 1)] &&
                             c[static_cast<size_t>(lag)] >= c[static_cast<size_t>(lag + 1)]))
     ++lag;
-  const double a = c[static_cast<size_t>(lag - 1)], b = c[static_cast<size_t>(lag)], d = c[static_cast<size_t>(lag + 1)];
+  const double a = c[static_cast<size_t>(lag - 1)], b = c[static_cast<size_t>(lag)],
+               d = c[static_cast<size_t>(lag + 1)];
   const double shift = 0.5 * (a - d) / (a - 2 * b + d);
   return rate_hz / (lag + shift);
 }
@@ -106,31 +108,33 @@ class RenderTest : public test::ProgramTest {
 
 TEST_F(RenderTest, NotesStartOnTheSampleOfTheirRowAtTheirFmPitch) {
   for (int line = 0; line < 16; ++line) prog->N[line][1] = line % 2 == 0 ? 69 : 254;  // A, block 4
-  // A core that applies each register write on the sample of its time (the
-  // nuked core queues writes two samples apart, as a real chip's bus would).
-  ASSERT_EQ(render({"--opl-core=mame"}), 0);
-  const Audio a = read_audio(drive_path("out.wav"));
-  ASSERT_EQ(a.rate_hz, kRateHz);
-  // 16 rows, then three closing rows: 19 row delays.
-  const double row_ms = song_ms(a) / 19;
-  ASSERT_NEAR(row_ms, std::round(row_ms), 1e-6) << "whole milliseconds per row";
-  EXPECT_GE(row_ms, 193);
-  EXPECT_LE(row_ms, 195);
+  // Every core applies each register write on the sample of its time.
+  for (const char* core : {"--opl-core=nuked", "--opl-core=mame", "--opl-core=woody"}) {
+    SCOPED_TRACE(core);
+    ASSERT_EQ(render({core}), 0);
+    const Audio a = read_audio(drive_path("out.wav"));
+    ASSERT_EQ(a.rate_hz, kRateHz);
+    // 16 rows, then three closing rows: 19 row delays.
+    const double row_ms = song_ms(a) / 19;
+    ASSERT_NEAR(row_ms, std::round(row_ms), 1e-6) << "whole milliseconds per row";
+    EXPECT_GE(row_ms, 193);
+    EXPECT_LE(row_ms, 195);
 
-  const std::vector<size_t> found = onsets(a.left, 0.002f, kRateHz);
-  ASSERT_EQ(found.size(), 8u);
-  EXPECT_LE(found[0], 3u) << "the first row starts the file";
-  for (size_t k = 1; k < found.size(); ++k) {
-    const double expected = found[0] + 2.0 * k * row_ms * kRateHz / 1000.0;
-    EXPECT_NEAR(double(found[k]), expected, 1.0) << "note " << k;
+    const std::vector<size_t> found = onsets(a.left, 0.002f, kRateHz);
+    ASSERT_EQ(found.size(), 8u);
+    EXPECT_LE(found[0], 3u) << "the first row starts the file";
+    for (size_t k = 1; k < found.size(); ++k) {
+      const double expected = found[0] + 2.0 * k * row_ms * kRateHz / 1000.0;
+      EXPECT_NEAR(double(found[k]), expected, 1.0) << "note " << k;
+    }
+    // Frequency number 256 + 175 in block 4: 431 x 49716 / 2^16 Hz.
+    const double expected_hz = 431.0 * 49716.0 / 65536.0;
+    EXPECT_NEAR(pitch_hz(a.left, found[0] + 480, 4800, kRateHz), expected_hz, expected_hz * 0.003);
   }
-  // Frequency number 256 + 175 in block 4: 431 x 49716 / 2^16 Hz.
-  const double expected_hz = 431.0 * 49716.0 / 65536.0;
-  EXPECT_NEAR(pitch_hz(a.left, found[0] + 480, 4800, kRateHz), expected_hz, expected_hz * 0.003);
 }
 
 TEST_F(RenderTest, MidiNotesSoundAtTheirPitch) {
-  prog->KAMA[10] = 1;  // track 10 on MIDI channel 1
+  prog->KAMA[10] = 1;   // track 10 on MIDI channel 1
   prog->N[0][10] = 69;  // MIDI note 69: 440 Hz
   for (int line = 1; line < 16; ++line) prog->N[line][10] = 255;
   ASSERT_EQ(render(), 0);
@@ -169,7 +173,7 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
     const char* out;
   };
   const Case cases[] = {
-      {"missing.sod", "good.wav"}, {"short.sod", "good.wav"},     {"long.sod", "good.wav"},
+      {"missing.sod", "good.wav"},         {"short.sod", "good.wav"}, {"long.sod", "good.wav"},
       {"song.sod", "no/such/dir/out.wav"}, {"song.sod", "out.mp3"},
   };
   for (const Case& c : cases) {

@@ -234,3 +234,23 @@ TEST(SoundBankTest, EveryInstrumentSoundsAndDiffersFromTheOthers) {
 }
 
 }  // namespace
+
+// A row loads voices and keys a note at one instant: the key-on must not
+// wait behind the voice writes, whatever the core.
+TEST(SoundEngineTest, KeyOnAfterAVoiceLoadLandsOnItsSample) {
+  const uint8_t sine[11] = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x00};
+  auto onset = [&](host::OplCore core) {
+    host::SoundEngine engine({.rate_hz = 48000, .core = core, .midi_synth = false, .soundfont = {}});
+    for (int channel = 1; channel < 9; ++channel) engine.fm_write(250.0, 0x20 + channel, 0x21);  // other loads first
+    play(engine, sine, 512, 4, 250.0);
+    std::vector<float> out;
+    engine.render_until(300, out);
+    const auto x = left(out);
+    size_t i = 0;
+    while (i < x.size() && std::fabs(x[i]) < 1e-3f) ++i;
+    return i;
+  };
+  const size_t exact = onset(host::OplCore::mame);
+  EXPECT_NEAR(double(onset(host::OplCore::nuked)), double(exact), 2.0);
+  EXPECT_NEAR(double(exact), 12000.0, 48.0);
+}
