@@ -1,4 +1,5 @@
 // Editor keys and note entry.
+#include <algorithm>
 #include <string>
 
 #include "console/keys.h"
@@ -10,6 +11,11 @@ constexpr int kPromptColumn = 40, kPromptRow = 19;  // column 48 of row 23
 constexpr int kLastPage = 125;
 // A typed note moves on to the next page only below this one.
 constexpr int kLastPageForNotes = 124;
+
+// The song row of the cursor, held within the rows of pages 1..125 as the
+// page drawing holds it, so a cursor another screen left out of range
+// cannot write outside the song.
+int cursor_song_row(int16_t page, int16_t line) { return std::clamp((page - 1) * 16 + line, 0, 1999); }
 
 bool is_note_key(uint8_t ch) { return (ch >= 'A' && ch <= 'G') || ch == '.' || ch == ' '; }
 
@@ -122,7 +128,7 @@ void Program::READ2() {
     W();
     TESTAAON();
   }
-  N[(SIVU - 1) * 16 + Y1][X1] = NUOTTIOUT;
+  N[cursor_song_row(SIVU, Y1)][std::clamp<int>(X1, 1, 16)] = NUOTTIOUT;
   ++Y1;
   if (Y1 > 15) {
     Y1 = 0;
@@ -134,7 +140,7 @@ void Program::READ2() {
 // VAIHTO: switches the table change of the cursor's row on (to TABLE) or
 // off, and drops held keys so a held Insert does not toggle it again.
 void Program::VAIHTO() {
-  SongRow& row = N[(SIVU - 1) * 16 + Y1];
+  SongRow& row = N[cursor_song_row(SIVU, Y1)];
   if (row[17] == 1) {
     row[17] = 254;
     row[18] = 0;

@@ -151,6 +151,22 @@ TEST_F(EditorKeysTest, TypedNoteSoundsOnChannelDb) {
   EXPECT_EQ(prog->Y1, 1);
 }
 
+TEST_F(EditorKeysTest, NoteEntryStaysInsideTheSongWhateverTheCursor) {
+  // Another screen may leave the cursor out of range; the note then goes
+  // to the nearest cell of the song, as the page drawing shows it.
+  prog->SIVU = 0;
+  prog->Y1 = 3;
+  prog->X1 = 40;
+  prog->CH = '.';
+  ASSERT_TRUE(run([&] { prog->READ2(); }));
+  EXPECT_EQ(prog->N[0][16], 255);
+  prog->SIVU = 300;
+  prog->X1 = 2;
+  prog->CH = ' ';
+  ASSERT_TRUE(run([&] { prog->READ2(); }));
+  EXPECT_EQ(prog->N[1999][2], 254);
+}
+
 TEST_F(EditorKeysTest, NoteEntryEchoesInTheCellAndPrompts) {
   place(1, 2, 3);
   std::string seen;
