@@ -64,7 +64,8 @@ void Program::FMOUT() {
   HH = static_cast<uint8_t>(BEMR * 4);
   LF = static_cast<uint8_t>(note - 12 * BEMR - 12);
   if (LF <= 11) LF = kSemitoneLow[LF];
-  if (note >= 108 && note <= 120) fold_into_top_block();
+  // A byte outside the notes keeps the block before it, which may be 8 or 9.
+  if (BEMR >= 8) fold_into_top_block();
 }
 
 // Blocks 8 and 9 do not fit the three block bits of 0xB0: the note is

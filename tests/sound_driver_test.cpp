@@ -119,6 +119,18 @@ TEST_F(SoundDriverTest, NotesOfBlocksEightAndNineKeyOnInBlockSeven) {
     EXPECT_EQ(off & 3, on & 3) << n;
     EXPECT_FALSE(off & 0x20) << "key-off of note " << n;
   }
+  // A byte outside the notes after a high note keeps its block, and is
+  // folded the same way, so its key-off does not key the channel on.
+  for (uint8_t after : {uint8_t(122), uint8_t(0)}) {
+    note(110);
+    note(after);
+    fm.writes.clear();
+    p().TESTAAON();
+    p().TESTAAOFF();
+    ASSERT_EQ(fm.writes.size(), 3u);
+    EXPECT_TRUE(fm.writes[1].value & 0x20) << "key-on after " << int(after);
+    EXPECT_FALSE(fm.writes[2].value & 0x20) << "key-off after " << int(after);
+  }
 }
 
 TEST_F(SoundDriverTest, TrackNotesGoToTheTracksFmChannel) {
