@@ -53,6 +53,11 @@ class Console {
   int bells() const { return bells_; }
 
   static uint8_t upcase(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
+  // The text with blanks added up to the width, as the screens pad their rows.
+  static std::string padded(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+  }
 
  private:
   int width() const { return x2_ - x1_ + 1; }

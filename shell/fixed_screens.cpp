@@ -5,11 +5,6 @@
 
 namespace {
 
-std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 constexpr std::array<const char*, 21> kHelpRows = {
     " EDITOR:",
     "                                |  You can use microsoft compatible",
@@ -59,7 +54,7 @@ void Program::credits_screen() {
   con.write("Welcome to");
   con.GOTOXY(1, 2);
   con.CLREOL();
-  con.writeln(padded(std::string(31, ' ') + "Sambrelovintrax", 72));
+  con.writeln(Console::padded(std::string(31, ' ') + "Sambrelovintrax", 72));
   con.TEXTCOLOR(4);
   con.TEXTBACKGROUND(0);
   con.writeln();
@@ -106,7 +101,7 @@ void Program::WINDOW1() {
       "",
       "         Press any key to continue...",
   };
-  for (const char* row : rows) con.writeln(padded(row, 55));
+  for (const char* row : rows) con.writeln(Console::padded(row, 55));
   while (!con.KEYPRESSED()) {
   }
 }
@@ -120,14 +115,14 @@ void Program::HELP() {
   con.TEXTCOLOR(14);
   con.TEXTBACKGROUND(9);
   con.CLRSCR();
-  con.writeln(padded(kHelpRows[0], 68));
+  con.writeln(Console::padded(kHelpRows[0], 68));
   con.TEXTCOLOR(0);
   for (size_t row = 1; row < kHelpRows.size(); ++row) {
     // A line end after the window's last row would scroll it.
     if (row + 1 < kHelpRows.size()) {
-      con.writeln(padded(kHelpRows[row], 68));
+      con.writeln(Console::padded(kHelpRows[row], 68));
     } else {
-      con.write(padded(kHelpRows[row], 68));
+      con.write(Console::padded(kHelpRows[row], 68));
     }
   }
   while (Console::upcase(con.READKEY()) != 27) {

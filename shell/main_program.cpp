@@ -2,13 +2,6 @@
 #include "console/keys.h"
 #include "shell/program.h"
 
-namespace {
-std::string padded(std::string text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-}  // namespace
-
 Program::Program(pc::Pc& pc_ref, ProgramOptions opts) : pc(pc_ref), con(pc_ref), options(std::move(opts)) {
   params = options.params;
 }
@@ -58,7 +51,7 @@ bool Program::command_pass() {
       con.WINDOW(1, 1, 80, 25);
       con.GOTOXY(1, 25);
       con.CLREOL();
-      con.write(padded(" Disk manager for music editor  Write File", 75));
+      con.write(Console::padded(" Disk manager for music editor  Write File", 75));
       DISKW();
       break;
     case key::kAltL:
@@ -67,7 +60,7 @@ bool Program::command_pass() {
       con.WINDOW(1, 1, 80, 25);
       con.GOTOXY(1, 25);
       con.CLREOL();
-      con.write(padded(" Disk manager for music editor  Load File", 75));
+      con.write(Console::padded(" Disk manager for music editor  Load File", 75));
       DISKL();
       break;
     case key::kAltD:
