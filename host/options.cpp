@@ -59,6 +59,11 @@ Options parse_options(int argc, char** argv) {
       o.errors.push_back("unknown option " + arg);
     }
   }
+  if (o.audio != "sdl" && o.audio != "none") o.errors.push_back("--audio wants sdl or none, got " + o.audio);
+  if (o.opl_core != "nuked" && o.opl_core != "mame" && o.opl_core != "woody") {
+    o.errors.push_back("--opl-core wants nuked, mame or woody, got " + o.opl_core);
+  }
+  if (!o.render.empty() && o.out.empty()) o.errors.push_back("--render needs --out=FILE.wav or FILE.flac");
   return o;
 }
 
