@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr int kFirstNoticeRow = 20;  // two rows below the mouse line
+constexpr unsigned kTroubleNoticeMs = 3000;
+
 constexpr std::array<const char*, 21> kHelpRows = {
     " EDITOR:",
     "                                |  You can use microsoft compatible",
@@ -35,13 +38,29 @@ constexpr std::array<const char*, 21> kHelpRows = {
 // configuration, reset, mouse detection, keyboard flush.
 void Program::EDITOR() {
   credits_screen();
+  // Which outputs are in use stands below the mouse line all through the
+  // countdown.
+  int row = kFirstNoticeRow;
+  for (const std::string& line : options.device_notices) write_notice(row++, line);
   LOADER2();
   NOLLAUS();
   NAPPAAHIIRI();
-  for (const std::string& line : options.device_notices) con.writeln(line);
-  for (const std::string& line : notices) con.writeln(line);
+  // Trouble met on the way (no sound card answering, sound files skipped)
+  // stays up long enough to be read.
+  for (const std::string& line : notices) write_notice(row++, line);
+  if (!notices.empty()) con.DELAY(kTroubleNoticeMs);
   notices.clear();
   con.CK();
+}
+
+// A start-up notice on its own row, never on the last one (a line end
+// there would scroll the credits away).
+void Program::write_notice(int row, const std::string& line) {
+  if (row >= 25) return;
+  const int column = con.WHEREX(), line_row = con.WHEREY();
+  con.GOTOXY(1, row);
+  con.write(line.substr(0, 79));
+  con.GOTOXY(column, line_row);
 }
 
 void Program::credits_screen() {

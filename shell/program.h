@@ -55,6 +55,7 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   // --- shell: fixed screens ---
   void EDITOR();
   void credits_screen();
+  void write_notice(int row, const std::string& line);
   void WINDOW1();
   void HELP();
 

@@ -211,6 +211,23 @@ TEST_F(ShellTest, StartUpShowsCreditsThenWaitsOnTheIntroduction) {
   EXPECT_EQ(prog->DAR, "C");
 }
 
+TEST_F(ShellTest, StartUpScreenShowsTheOutputsAndTroubleBelowTheMouseLine) {
+  write_file("editor/sound/TINY.bn0", {1, 2, 3});
+  ProgramOptions options;
+  options.device_notices = {"    Audio: test device", "    MIDI: off"};
+  make_program(options);
+  prog->VALT = 1;
+  const double before = host.now_ms();
+  ASSERT_TRUE(run([&] { prog->EDITOR(); }));
+  EXPECT_NE(row(18) + row(19).find("Mouse not found"), std::string::npos);
+  EXPECT_EQ(text(1, 20, 22), "    Audio: test device");
+  EXPECT_EQ(text(1, 21, 13), "    MIDI: off");
+  EXPECT_NE(row(22).find("TINY"), std::string::npos);
+  EXPECT_EQ(text(30, 16, 17), "  Check counter= ");
+  // The trouble stays up a while before the introduction.
+  EXPECT_GE(host.now_ms() - before, 3000.0 + 300 * 10);
+}
+
 TEST_F(ShellTest, CreditsScreenLayout) {
   ASSERT_TRUE(run([&] { prog->credits_screen(); }));
   EXPECT_EQ(text(32, 2, 15), "Sambrelovintrax");
