@@ -219,7 +219,7 @@ TEST_F(ShellTest, StartUpScreenShowsTheOutputsAndTroubleBelowTheMouseLine) {
   prog->VALT = 1;
   const double before = host.now_ms();
   ASSERT_TRUE(run([&] { prog->EDITOR(); }));
-  EXPECT_NE(row(18) + row(19).find("Mouse not found"), std::string::npos);
+  EXPECT_NE((row(18) + row(19)).find("Mouse not found"), std::string::npos);
   EXPECT_EQ(text(1, 20, 22), "    Audio: test device");
   EXPECT_EQ(text(1, 21, 13), "    MIDI: off");
   EXPECT_NE(row(22).find("TINY"), std::string::npos);
