@@ -2,6 +2,7 @@
 #include "host/terminal_host.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,6 +182,9 @@ int run_interactive(const Options& options) {
     std::fprintf(stderr, "sambrelovintrax: standard input is not a terminal; the editor runs in a terminal\n");
     return 2;
   }
+  // Sleeps end on their deadline rather than up to the kernel's default
+  // slack later: a row delay is kept to the millisecond.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   TerminalSession session;
   TerminalHost host(session);
   pc::Pc pc(host);
