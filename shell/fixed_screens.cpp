@@ -27,9 +27,9 @@ constexpr std::array<const char*, 21> kHelpRows = {
     " Alt D   - Delete song (memory) |  button leaves a screen and",
     " Alt L   - Load song            |  stops playing.",
     " Alt P   - Play song            |",
-    " Alt T   - Goto table     ______|______",
-    " Alt W   - Save song      |   E S C    |  Leaves this help",
-    " Alt S   - Sound edit     |  E X I T   |  and edits again.",
+    " Alt T   - Goto table     ______|______  Esc leaves this help",
+    " Alt W   - Save song      |   E S C    |  and edits again.",
+    " Alt S   - Sound edit     |  E X I T   |",
 };
 
 }  // namespace

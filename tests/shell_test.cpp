@@ -200,6 +200,50 @@ TEST_F(ShellTest, HelpScreenFillsItsWindowAndWaitsForEsc) {
   EXPECT_EQ(ch(80, 24), 188);
 }
 
+TEST_F(ShellTest, HelpRowsAreTheKeyListWithNotesOnlyWhereThereIsRoom) {
+  // Each row's given text; a row marked free may carry a further notice
+  // after it, every other row is blank after it up to the window's edge.
+  struct Row {
+    const char* given;
+    bool free;
+  };
+  const std::vector<Row> rows = {
+      {" EDITOR:", false},
+      {"                                |  You can use microsoft compatible", false},
+      {" ALT Q   - Quit program         |  mouse too. Program check it", false},
+      {" A...G   - Note value           |  automatically.", false},
+      {" 0...7   - Octave               |  When you use mouse, you should", false},
+      {"   \".\"   - Note continue        |  know, that Sambrelovintrax 0.2", false},
+      {" Space   - Note off             |  version not use mouse on every", false},
+      {" F1..F10 - On/Off 1-10          |  functions !", false},
+      {" Sft -\"- - On/Off 11-16         |", false},
+      {" Home    - First note           |", true},
+      {" Insert  - Table On/Off         |", true},
+      {" PgUp    - Page reverse         |", true},
+      {" PgDn    - Page forward         |", true},
+      {" Alt B   - Goto build           |", true},
+      {" Alt C   - Goto copy \"ON\" chs.  |", true},
+      {" Alt D   - Delete song (memory) |", true},
+      {" Alt L   - Load song            |", true},
+      {" Alt P   - Play song            |", false},
+      {" Alt T   - Goto table     ______|______", true},
+      {" Alt W   - Save song      |   E S C    |", true},
+      {" Alt S   - Sound edit     |  E X I T   |", false},
+  };
+  clear_screen();
+  key(key::kEsc);
+  ASSERT_TRUE(run([&] { prog->HELP(); }));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int r = 3 + static_cast<int>(i);
+    const std::string given = rows[i].given;
+    if (rows[i].free) {
+      EXPECT_EQ(text(9, r, static_cast<int>(given.size())), given) << "row " << i + 1;
+    } else {
+      EXPECT_EQ(text(9, r, 71), Console::padded(given, 71)) << "row " << i + 1;
+    }
+  }
+}
+
 TEST_F(ShellTest, StartUpShowsCreditsThenWaitsOnTheIntroduction) {
   ASSERT_FALSE(run([&] { prog->startup(); }));  // waits for a key
   EXPECT_EQ(text(3, 5, 36), "  This program is so beautiful...   ");
