@@ -24,10 +24,29 @@ constexpr uint8_t kScanDown = 80;
 
 // A name that is safe as the name part of a DOS path: one to eight
 // characters, no separators, drive colon, dot or control characters.
-bool plain_dos_name(const std::string& name) {
+bool safe_name_part(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
   for (unsigned char c : name) {
     if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':' || c == '.') return false;
+  }
+  return true;
+}
+
+// A name DOS itself would take for a new file: one to eight letters, digits
+// or the punctuation DOS allows in names, and not a device such as CON.
+// Blanks and wildcards are refused, so a written song always lists and
+// loads back under its own name.
+bool plain_dos_name(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (unsigned char c : name) {
+    const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    const bool punctuation = c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    if (!letter_or_digit && !punctuation) return false;
+  }
+  std::string upper;
+  for (char c : name) upper.push_back(pc::Drives::upper(c));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+    if (upper == device) return false;
   }
   return true;
 }
@@ -185,7 +204,7 @@ static void song_notice(Program& p, std::initializer_list<const char*> lines) {
 static void load_listed_song(Program& p, const std::string& name) {
   song_window(p, " -  LOAD  MUSIC  -", name, "    Reading...");
   std::vector<uint8_t> bytes;
-  const ReadResult read = plain_dos_name(name)
+  const ReadResult read = safe_name_part(name)
                               ? read_whole(p.pc.drives, p.DAR + ":\\editor\\SONGDATA\\" + name + ".sod", bytes)
                               : ReadResult::kNoOpen;
   if (read != ReadResult::kOk) {
@@ -263,7 +282,7 @@ void Program::DISKL() {
 void Program::DISKW() {
   song_window(*this, " - WRITE  MUSIC  -", NAME, "    Writing...");
   if (!plain_dos_name(NAME)) {
-    song_notice(*this, {" Song name must be", " 1 to 8 letters,", " no \\ / : or dot"});
+    song_notice(*this, {" Song name must be", " 1 to 8 letters or", " digits (DOS name)"});
     INITIALIZE();
     return;
   }

@@ -346,15 +346,25 @@ TEST_F(SongFileTest, SongFolderThatIsAFileShowsAnError) {
 }
 
 TEST_F(SongFileTest, NamesThatAreNoPlainFileNameAreNeverUsedAsPaths) {
-  for (const std::string& name :
-       std::vector<std::string>{"", "A.B", "..", "..\\X", "SUB/X", "C:X", "NINECHARS", "A\tB"}) {
+  for (const std::string& name : std::vector<std::string>{
+           "",        "A.B", "..",  "..\\X", "SUB/X", "C:X",  "NINECHARS", "A\tB", "A*",  "S?NG",
+           "MY SONG", "A<B", "A|B", "A+B",   "A;B",   "A[1]", "\xC4X",     "CON",  "nul", "Lpt1"}) {
     SCOPED_TRACE(name);
-    step([&](pc::Pc&) { EXPECT_EQ(trimmed(text(20, 12, 19)), " Song name must be"); });
+    step([&](pc::Pc&) {
+      EXPECT_EQ(trimmed(text(20, 12, 19)), " Song name must be");
+      EXPECT_EQ(trimmed(text(20, 13, 19)), " 1 to 8 letters or");
+      EXPECT_EQ(trimmed(text(20, 14, 19)), " digits (DOS name)");
+    });
     key(' ');
     ASSERT_TRUE(write_song(name));
   }
   EXPECT_TRUE(fs::is_empty(drive_path("editor/songdata")));
   EXPECT_EQ(std::distance(fs::directory_iterator(drive_path("editor")), fs::directory_iterator()), 3);
+  // Letters, digits and the punctuation DOS takes in a name are written.
+  for (const std::string name : {"MY-SONG", "a_1{~}", "COM5"}) {
+    ASSERT_TRUE(write_song(name));
+    EXPECT_EQ(read_file("editor/songdata/" + name + ".sod").size(), file_size(125)) << name;
+  }
 }
 
 TEST_F(SongFileTest, WriteCoversPagesTypedBeyondTheLoadedPageCount) {
