@@ -145,11 +145,11 @@ TEST_F(TableTest, SpeedStepper) {
     uint8_t ch;
     uint8_t after;
   };
-  const Case cases[] = {
-      {10, key::kLeft, 254}, {254, key::kRight, 10},  {100, key::kRight, 101}, {100, key::kLeft, 99},
-      {0, key::kLeft, 10},   {255, key::kRight, 254},  // through 0 and 255 {40, '+', 40},          {40, '-', 40},
-      {40, key::kAltO, 40},  {5, '+', 254},           {5, '-', 254},           {5, key::kAltO, 254},
-      {255, '+', 10},        {255, key::kAltO, 10},   {9, key::kAltO, 254},    {10, key::kAltO, 10}};
+  // Left on 0 and right on 255 pass through the 8-bit wrap first.
+  const Case cases[] = {{10, key::kLeft, 254}, {254, key::kRight, 10},  {100, key::kRight, 101}, {100, key::kLeft, 99},
+                        {0, key::kLeft, 10},   {255, key::kRight, 254}, {40, '+', 40},           {40, '-', 40},
+                        {40, key::kAltO, 40},  {5, '+', 254},           {5, '-', 254},           {5, key::kAltO, 254},
+                        {255, '+', 10},        {255, key::kAltO, 10},   {9, key::kAltO, 254},    {10, key::kAltO, 10}};
   for (const Case& c : cases) {
     prog->TABLE = 4;
     prog->MUTOS[4][10][1] = c.speed;
@@ -160,6 +160,18 @@ TEST_F(TableTest, SpeedStepper) {
     EXPECT_EQ(prog->MUTOS[4][10][1], c.after) << int(c.speed) << " with " << int(c.ch);
     EXPECT_FALSE(pc.keyboard.has_key()) << "typed-ahead keys are discarded";
   }
+}
+
+TEST_F(TableTest, SpeedStepperWithoutATableOnlyDiscardsKeys) {
+  const auto tables = prog->MUTOS;
+  for (uint8_t table : {uint8_t(101), uint8_t(254), uint8_t(255)}) {
+    prog->TABLE = table;
+    prog->CH = key::kRight;
+    pc.keyboard.push_char('x');
+    prog->OPTIONS();
+    EXPECT_FALSE(pc.keyboard.has_key()) << int(table);
+  }
+  EXPECT_EQ(prog->MUTOS, tables);
 }
 
 TEST_F(TableTest, PlusAndArrowsInTheEditor) {
