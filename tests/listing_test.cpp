@@ -52,6 +52,24 @@ TEST_F(ListingTest, NameWithoutDotIsTakenWhole) {
   EXPECT_EQ(names(), (std::vector<std::string>{"README"}));
 }
 
+TEST_F(ListingTest, NamePartEndsAtTheFirstDotFromTheSecondCharacterOn) {
+  const std::pair<std::string, std::string> cases[] = {{"PIANO.BN0", "PIANO"},
+                                                       {"A.B.C", "A"},
+                                                       {".SOD", ".SOD"},
+                                                       {".HIDDEN.SOD", ".HIDDEN."},
+                                                       {"README", "README"},
+                                                       {"NINECHARS", "NINECHAR"},
+                                                       {"LONGNAME12.SOD", "LONGNAME"},
+                                                       {"X", "X"}};
+  prog->DIR.clear();
+  for (const auto& c : cases) prog->DIR.push_back({0x20, 0, 0, c.first});
+  prog->COUNT = static_cast<int16_t>(prog->DIR.size());
+  prog->DIRRI[std::size(cases)] = "KEPT";
+  prog->PRINTFILES();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(prog->DIRRI[i], cases[i].second) << cases[i].first;
+  EXPECT_EQ(prog->DIRRI[std::size(cases)], "KEPT");
+}
+
 TEST_F(ListingTest, MissingFolderListsNothingAndKeepsTheNames) {
   prog->DIRRI[0] = "OLD";
   list("C:\\editor\\songs", ".sod");
