@@ -296,6 +296,92 @@ TEST_F(ShellTest, CommandLoopLinesAndQuit) {
   EXPECT_EQ(prog->N[0][1], 254);  // the first key did not reach the song
 }
 
+// One pass of the command loop from a fresh song, the editor waiting.
+class CommandPassTest : public ShellTest {
+ protected:
+  CommandPassTest() {
+    prog->NOLLAUS();
+    prog->HVA = 1;
+  }
+  // Runs one pass; it must return and the loop go on.
+  void pass() {
+    bool going_on = false;
+    ASSERT_TRUE(run([&] { going_on = prog->command_pass(); }));
+    EXPECT_TRUE(going_on);
+  }
+};
+
+TEST_F(CommandPassTest, DiskCommandsShowTheirLineOnRow25) {
+  struct Case {
+    uint8_t scan_code;
+    const char* name;  // a name the write refuses keeps its window up
+    const char* line;
+  };
+  const std::vector<Case> cases = {{key::kAltW, "a.b", " Disk manager for music editor  Write File"},
+                                   {key::kAltL, "Temp", " Disk manager for music editor  Load File"}};
+  for (const Case& c : cases) {
+    make_program();
+    prog->NOLLAUS();
+    prog->HVA = 1;
+    prog->NAME = c.name;
+    press(c.scan_code);
+    std::string status;
+    step([&](pc::Pc&) { status = row(25); });
+    key(key::kEsc);
+    pass();
+    EXPECT_EQ(status, Console::padded(c.line, 80)) << int(c.scan_code);
+  }
+}
+
+TEST_F(CommandPassTest, PlayShowsTheStopLineAndKeysTypedMeanwhileAreGone) {
+  prog->PALET[1] = 1;
+  prog->PALET[2] = 0;  // END after page 1
+  prog->SIVU = 4;
+  prog->Y1 = 6;
+  std::string stop_line;
+  step([&](pc::Pc& p) {
+    p.keyboard.push_extended(key::kAltP);
+    host.at(p.now_ms() + 20, [&](pc::Pc& q) {
+      stop_line = row(1);
+      q.keyboard.push_extended(key::kDown);
+      q.keyboard.push_char('x');
+    });
+  });
+  pass();
+  EXPECT_EQ(stop_line, Console::padded(" ESC - stop play... ", 80));
+  EXPECT_EQ(prog->PG, 1);
+  EXPECT_FALSE(pc.keyboard.has_key());
+  EXPECT_EQ(prog->Y1, 6) << "the Down typed during play never reached the editor";
+}
+
+TEST_F(CommandPassTest, AltOBringsTheTableSpeedIntoItsRange) {
+  struct Case {
+    uint8_t before, after;
+  };
+  for (const Case& c : std::vector<Case>{{40, 40}, {10, 10}, {254, 254}, {0, 254}, {9, 254}, {255, 10}}) {
+    prog->TABLE = 3;
+    prog->MUTOS[3][10][1] = c.before;
+    press(key::kAltO);
+    pass();
+    EXPECT_EQ(prog->MUTOS[3][10][1], c.after) << int(c.before);
+    EXPECT_EQ(prog->MUTOS[1][10][1], 40) << "only the current table";
+    EXPECT_EQ(row(25), std::string(80, ' ')) << "the base screen is rebuilt";
+  }
+}
+
+TEST_F(CommandPassTest, DeleteFromTheLoopResetsTheSongAndKeepsTheMouse) {
+  pc.mouse.set_installed(true);
+  prog->A = 1;
+  prog->N[40][2] = 60;
+  prog->NAME = "SONG";
+  press(key::kAltD);
+  key('y');
+  pass();
+  EXPECT_EQ(prog->N[40][2], 254);
+  EXPECT_EQ(prog->NAME, "Temp");
+  EXPECT_EQ(prog->A, 1) << "the mouse found again after the reset";
+}
+
 TEST_F(ShellTest, CommandLoopDrawsTheSongNameAndHelpLines) {
   key('a');
   ASSERT_EQ(run_program(), -1);
