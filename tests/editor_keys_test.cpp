@@ -109,6 +109,35 @@ TEST_F(EditorKeysTest, PromptWaitsForTheSecondKey) {
   EXPECT_EQ(prompt, "  What? Press return...| Wait note or command  ");
 }
 
+TEST_F(EditorKeysTest, PromptPlaceTextsAndTheBlanksThatCloseThem) {
+  auto mark_prompt_place = [](pc::Pc& p) {
+    for (int c = 48; c <= 75; ++c) p.screen.at(c, 23) = {'Z', 0x71};
+  };
+  // The first prompt stands while the handler waits for its key.
+  EXPECT_FALSE(edit());
+  EXPECT_FALSE(run([&] { prog->READCHAR(); }));
+  EXPECT_EQ(text(48, 23, 23), "      Wait note...     ");
+  // After the second code 24 blanks, seen during a track switch's pause.
+  reset();
+  std::string after_second;
+  step([&](pc::Pc& p) {
+    mark_prompt_place(p);
+    p.keyboard.push_extended(key::kF1);
+    host.at(p.now_ms() + 50, [&](pc::Pc&) { after_second = text(48, 23, 26); });
+  });
+  EXPECT_FALSE(edit());
+  EXPECT_EQ(after_second, std::string(24, ' ') + "ZZ");
+  // Note entry closes with 23 blanks; "." is echoed in the cell's middle.
+  reset();
+  place(1, 2, 3);
+  EXPECT_FALSE(edit());
+  mark_prompt_place(pc);
+  prog->CH = '.';
+  ASSERT_TRUE(run([&] { prog->READ2(); }));
+  EXPECT_EQ(text(48, 23, 24), std::string(23, ' ') + "Z");
+  EXPECT_EQ(text(18, 7, 3), " . ");
+}
+
 TEST_F(EditorKeysTest, NoteEntryStoresTheNoteAndMovesDown) {
   struct Case {
     const char* typed;
