@@ -462,5 +462,25 @@ TEST(SongImage, CheckAndDecodeRules) {
   EXPECT_EQ(song->SPEED, 9);
 }
 
+TEST(SongImage, PageCountIsRaisedToTheLastPageHoldingAnything) {
+  struct Case {
+    uint8_t loppu;
+    int filled_row;  // -1: none
+    uint8_t pages;
+  };
+  // Row r is carried once 16 x P >= r; row 0 always is; the count never
+  // goes below LOPPU, nor above 125.
+  const Case cases[] = {{0, -1, 0}, {0, 0, 0},  {0, 1, 1},  {0, 16, 1},     {0, 17, 2},
+                        {3, 48, 3}, {3, 49, 4}, {5, 10, 5}, {3, 2000, 125}, {200, -1, 125}};
+  for (const Case& c : cases) {
+    auto song = std::make_unique<SongState>();
+    for (int r = 0; r <= 2000; ++r)
+      for (int i = 1; i <= 20; ++i) song->N[r][i] = 254;
+    song->LOPPU = c.loppu;
+    if (c.filled_row >= 0) song->N[c.filled_row][19] = 0;
+    EXPECT_EQ(song_image::pages_to_write(*song), c.pages) << int(c.loppu) << " row " << c.filled_row;
+  }
+}
+
 }  // namespace
 }  // namespace test
