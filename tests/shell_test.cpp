@@ -151,14 +151,17 @@ TEST_F(ShellTest, DeleteDialogAnswers) {
 TEST_F(ShellTest, DeleteDialogScreen) {
   prog->NOLLAUS();
   clear_screen();
-  std::string question;
+  std::string question, answer;
   step([&](pc::Pc& p) {
     question = text(10, 11, 24);
     p.keyboard.push_char('y');
+    // The answer stands through the pause before the reset.
+    host.at(p.now_ms() + 500, [&](pc::Pc&) { answer = text(10, 12, 26); });
   });
   const double before = host.now_ms();
   ASSERT_TRUE(run([&] { prog->delete_dialog(); }));
   EXPECT_EQ(question, " Delete ? Are you sure !");
+  EXPECT_EQ(answer, " I destroy everything...  ");
   EXPECT_EQ(attr(11, 11), 0x70);
   EXPECT_GE(host.now_ms() - before, 1000.0);
   // The reset's calibration then reports on rows 2 and 3 of the window.
