@@ -162,16 +162,22 @@ TEST_F(TableTest, SpeedStepper) {
   }
 }
 
+// Song data as bytes, to see that nothing in it changed.
+std::vector<unsigned char> song_bytes(const SongState& song) {
+  const auto* first = reinterpret_cast<const unsigned char*>(&song);
+  return {first, first + sizeof(SongState)};
+}
+
 TEST_F(TableTest, SpeedStepperWithoutATableOnlyDiscardsKeys) {
-  const auto tables = prog->MUTOS;
-  for (uint8_t table : {uint8_t(101), uint8_t(254), uint8_t(255)}) {
-    prog->TABLE = table;
-    prog->CH = key::kRight;
+  for (uint8_t ch : {key::kRight, key::kLeft, uint8_t('+')}) {
+    prog->TABLE = 101;
+    prog->CH = ch;
+    const std::vector<unsigned char> before = song_bytes(*prog);
     pc.keyboard.push_char('x');
     prog->OPTIONS();
-    EXPECT_FALSE(pc.keyboard.has_key()) << int(table);
+    EXPECT_FALSE(pc.keyboard.has_key()) << int(ch);
+    EXPECT_TRUE(song_bytes(*prog) == before) << int(ch);
   }
-  EXPECT_EQ(prog->MUTOS, tables);
 }
 
 TEST_F(TableTest, PlusAndArrowsInTheEditor) {
