@@ -138,6 +138,21 @@ TEST_F(EditorKeysTest, PromptPlaceTextsAndTheBlanksThatCloseThem) {
   EXPECT_EQ(text(18, 7, 3), " . ");
 }
 
+TEST_F(EditorKeysTest, PromptsTakeTheColoursThenCurrent) {
+  // Status line colours, or cyan on black once the wait loop has redrawn
+  // the track header after a switch key.
+  std::vector<int> prompt_attrs;
+  type("x");
+  step([&](pc::Pc&) { prompt_attrs.push_back(attr(50, 23)); });
+  key(13);
+  press(60);  // F2
+  type("x");
+  step([&](pc::Pc&) { prompt_attrs.push_back(attr(50, 23)); });
+  key(13);
+  EXPECT_FALSE(edit());
+  EXPECT_EQ(prompt_attrs, (std::vector<int>{0x71, 0x03}));
+}
+
 TEST_F(EditorKeysTest, NoteEntryStoresTheNoteAndMovesDown) {
   struct Case {
     const char* typed;
