@@ -1,6 +1,7 @@
 // Mouse driver layer and the pattern editor's click dispatcher.
 #include <string>
 
+#include "files/song_image.h"
 #include "shell/program.h"
 
 namespace {
@@ -19,15 +20,8 @@ constexpr int kSwitchY = 24, kSwitchLeft = 80, kSwitchRight = 560;
 // The song-name text of the header line.
 constexpr int kNameLeft = 240, kNameRight = 464, kNameBottom = 8;
 
-constexpr size_t kSongNameMax = 8;
 // How long a held left button waits before its click repeats (about 0.2 s).
 constexpr uint16_t kHoldTicks = 4;
-
-// A song name becomes a file name in the song folder, so it may not name
-// another folder or carry an extension of its own.
-bool is_plain_song_name(const std::string& name) {
-  return name.size() <= kSongNameMax && name.find_first_of("\\/:.") == std::string::npos;
-}
 
 // The track whose three note columns and following blank hold pixel x.
 uint8_t track_at(int x) {
@@ -188,14 +182,18 @@ void Program::toggle_switch_at(int x) {
   DAY = 1;
 }
 
-// A click on the song name asks for a new one until it is a plain name of
-// at most eight characters.
+// A click on the song name asks for a new one until it is a name the song
+// can be written under (eight characters at most, no path or wildcard
+// characters); an empty line keeps the name there was.
 void Program::ask_song_name() {
+  const std::string old_name = NAME;
+  std::string typed;
   do {
     con.CLRSCR();
     con.GOTOXY(1, 1);
     con.write(" New song name : ");
-    NAME = con.READLN();
-  } while (!is_plain_song_name(NAME));
+    typed = con.READLN();
+  } while (!typed.empty() && !song_image::is_song_file_name(typed));
+  NAME = typed.empty() ? old_name : typed;
   VA = 0;
 }

@@ -32,25 +32,6 @@ bool safe_name_part(const std::string& name) {
   return true;
 }
 
-// A name DOS itself would take for a new file: one to eight letters, digits
-// or the punctuation DOS allows in names, and not a device such as CON.
-// Blanks and wildcards are refused, so a written song always lists and
-// loads back under its own name.
-bool plain_dos_name(const std::string& name) {
-  if (name.empty() || name.size() > 8) return false;
-  for (unsigned char c : name) {
-    const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    const bool punctuation = c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-    if (!letter_or_digit && !punctuation) return false;
-  }
-  std::string upper;
-  for (char c : name) upper.push_back(pc::Drives::upper(c));
-  for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
-    if (upper == device) return false;
-  }
-  return true;
-}
-
 enum class ReadResult { kOk, kNoOpen, kReadError };
 
 // Reads a whole file, at most one byte more than the longest song file, so
@@ -281,7 +262,7 @@ void Program::DISKL() {
 // were.
 void Program::DISKW() {
   song_window(*this, " - WRITE  MUSIC  -", NAME, "    Writing...");
-  if (!plain_dos_name(NAME)) {
+  if (!song_image::is_song_file_name(NAME)) {
     song_notice(*this, {" Song name must be", " 1 to 8 letters or", " digits (DOS name)"});
     INITIALIZE();
     return;

@@ -2,6 +2,7 @@
 #include "files/song_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace song_image {
 namespace {
@@ -118,6 +119,21 @@ Status decode(std::span<const uint8_t> bytes, SongState& song, SoundState& sound
     for (int h = 1; h <= kSlots; ++h)
       for (int j = 1; j <= 2; ++j) song.MUTOS[static_cast<size_t>(t)][static_cast<size_t>(h)][j] = bytes[at++];
   return Status::kOk;
+}
+
+bool is_song_file_name(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (unsigned char c : name) {
+    const bool letter_or_digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    const bool punctuation = c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+    if (!letter_or_digit && !punctuation) return false;
+  }
+  std::string upper;
+  for (char c : name) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
+    if (upper == device) return false;
+  }
+  return true;
 }
 
 }  // namespace song_image

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "song/song_state.h"
@@ -50,6 +51,12 @@ uint8_t pages_to_write(const SongState& song);
 
 // The song as a song file with pages_to_write(song) pages.
 std::vector<uint8_t> encode(const SongState& song, const SoundState& sound);
+
+// A song name DOS itself would take for a new file: one to eight letters,
+// digits or the punctuation DOS allows in names, and not a device such as
+// CON. Blanks, wildcards, dots and separators are refused, so a song name
+// never reaches outside the song folder and always loads back as itself.
+bool is_song_file_name(const std::string& name);
 
 // Stores a song file into the song variables: routing, SPEED, OCTAVE,
 // arrangement 1..200, LOPPU, every song row (rows beyond 16P become 254),

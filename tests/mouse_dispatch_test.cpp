@@ -200,11 +200,21 @@ TEST_F(MouseDispatchTest, SongNameWithAPathCharacterIsAskedAgain) {
   }
 }
 
-TEST_F(MouseDispatchTest, AnEmptySongNameIsTaken) {
+TEST_F(MouseDispatchTest, AnEmptyLineKeepsTheSongName) {
   type("\r");
   ASSERT_TRUE(click(300, 0));
-  EXPECT_EQ(prog->NAME, "");
+  EXPECT_EQ(prog->NAME, "Temp");
   EXPECT_EQ(prog->VA, 0);
+}
+
+TEST_F(MouseDispatchTest, SongNameTheWriterWouldRefuseIsAskedAgain) {
+  for (const char* bad : {"MY SONG", "A*", "S?NG", "CON"}) {
+    reset();
+    type(std::string(bad) + "\r");
+    type("MY-SONG\r");
+    ASSERT_TRUE(click(300, 0));
+    EXPECT_EQ(prog->NAME, "MY-SONG") << bad;
+  }
 }
 
 TEST_F(MouseDispatchTest, SongNameTargetEdges) {
