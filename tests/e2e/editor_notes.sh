@@ -5,51 +5,8 @@
 # Usage: editor_notes.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8  # columns of the pane counted in characters
-BIN=$1
-DRIVE=$2
-TMUX_CMD=(tmux -L editor-e2e -f /dev/null)
-WORK=$(mktemp -d /tmp/sambre-editor-e2e-XXXXXX)
-ROOT=$WORK/drive
-cp -r "$DRIVE" "$ROOT"
-SESSION=notes
-
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
-row() { pane | sed -n "$1p"; }
-# $3 characters of row $2 from column $1.
-cells() { local line; line=$(row "$2"); echo "${line:$(($1 - 1)):$3}"; }
-send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane
-  exit 1
-}
-
-wait_for() {
-  local text=$1 i
-  for ((i = 0; i < 100; i++)); do
-    pane | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Waits until $3 characters of row $2 from column $1 read $4.
-wait_cells() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [ "$(cells "$1" "$2" "$3")" = "$4" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_session.sh"
+e2e_setup editor-e2e "$@"
 
 # The note cell of track $1 on page line $2 reads $3.
 expect_cell() {
@@ -64,8 +21,7 @@ expect_page() {
   [ "$(cells 75 20 5 | tr -d ' ')" = "$(($2 + 15))" ] || fail "beat column of line 15 is not $(($2 + 15))"
 }
 
-"${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-  "TERM=tmux-256color '$BIN' --root='$ROOT' --quick-start --audio=none --midi=none; echo EXIT=\$?; sleep 60"
+e2e_start
 
 wait_for "Press any key to continue..." || fail "introduction window not shown"
 send x

@@ -6,57 +6,17 @@
 # Usage: mouse_click.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8  # columns of the pane counted in characters
-BIN=$1
-DRIVE=$2
-SOCKET=mouse-e2e
-TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
-WORK=$(mktemp -d /tmp/sambre-mouse-e2e-XXXXXX)
-ROOT=$WORK/drive
-cp -r "$DRIVE" "$ROOT"
-SESSION=mouse
+. "$(dirname "$0")/lib/tmux_session.sh"
+e2e_setup mouse-e2e "$@"
 
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
+# The coloured row $1 is (or with $3 = not, is not) $2.
+row_colours_are() {
+  local now
+  now=$(coloured_row "$1")
+  if [ -z "${3:-}" ]; then [ "$now" = "$2" ]; else [ "$now" != "$2" ]; fi
 }
-trap cleanup EXIT
-
-pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
-# A row with its colours, as escape sequences.
-coloured_row() { "${TMUX_CMD[@]}" capture-pane -p -e -t "$SESSION" | sed -n "$1p"; }
-row() { pane | sed -n "$1p"; }
-# $3 characters of row $2 from column $1.
-cells() { local line; line=$(row "$2"); echo "${line:$(($1 - 1)):$3}"; }
-flags() { "${TMUX_CMD[@]}" display -p -t "$SESSION" "$1"; }
-send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane
-  exit 1
-}
-
-wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 20; i++)); do
-    pane | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # Waits until the coloured row $1 is (or with $3 = not, is not) $2.
-wait_row_colours() {
-  local r=$1 want=$2 negate=${3:-} i now
-  for ((i = 0; i < 60; i++)); do
-    now=$(coloured_row "$r")
-    if [ -z "$negate" ] && [ "$now" = "$want" ]; then return 0; fi
-    if [ -n "$negate" ] && [ "$now" != "$want" ]; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+wait_row_colours() { wait_until "$E2E_WAIT" row_colours_are "$@"; }
 
 # An SGR mouse report: button code $1 at column $2, row $3 (from 1), final
 # character $4 (M press or motion, m release).
@@ -75,8 +35,7 @@ park_pointer() {
   sleep 0.1
 }
 
-"${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-  "TERM=tmux-256color '$BIN' --root='$ROOT' --quick-start --audio=none --midi=none; echo EXIT=\$?; sleep 60"
+e2e_start
 
 wait_for "Press any key to continue..." || fail "introduction window not shown"
 pane | grep -qF "Found compatible mouse" && echo "note: start-up screen named the mouse"

@@ -6,67 +6,41 @@
 # Usage: player_play.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8
-BIN=$1
-DRIVE=$2
-SOCKET=player-e2e
-TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
-WORK=$(mktemp -d /tmp/sambre-player-e2e-XXXXXX)
-ROOT=$WORK/drive
-cp -r "$DRIVE" "$ROOT"
-SESSION=player
-
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
-row() { pane | sed -n "$1p"; }
-send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane 2>/dev/null
-  exit 1
-}
-wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 20; i++)); do
-    pane | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_session.sh"
+e2e_setup player-e2e "$@"
 
 # --- playing in the terminal
-"${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-  "exec env TERM=tmux-256color '$BIN' --root='$ROOT' --quick-start --audio=none --midi=none --no-mouse"
-wait_for "Press any key to continue..." 10 || fail "no introduction window"
+e2e_start --no-mouse
+wait_for "Press any key to continue..." || fail "no introduction window"
 send x
-wait_for "Song name for edit" 5 || fail "no editor"
+wait_for "Song name for edit" || fail "no editor"
 send M-p
-wait_for "ESC - stop play..." 5 || fail "Alt-P shows no stop hint"
+wait_for "ESC - stop play..." || fail "Alt-P shows no stop hint"
 # Rows scroll in: the bottom line of the play window ends in a row index.
+# The row index at the end of a line.
+row_index() { grep -oE '[0-9]+ *[^0-9]*$' | grep -oE '[0-9]+'; }
+# Row 23 is a played row.
+played_row_shown() {
+  played=$(row 23)
+  echo "$played" | grep -qE -- '- +- +[0-9]+ *║?$' || echo "$played" | grep -qE -- ' - .* [0-9]+'
+}
+# The row index on row 23 is past $1.
+rows_past() {
+  index_after=$(row 23 | row_index)
+  [ "${index_after:-0}" -gt "${1:-0}" ]
+}
 sleep 1
-played=$(row 23)
-echo "$played" | grep -qE -- '- +- +[0-9]+ *║?$' || echo "$played" | grep -qE -- ' - .* [0-9]+' ||
-  fail "no played row in the play window: '$played'"
-index_before=$(echo "$played" | grep -oE '[0-9]+ *[^0-9]*$' | grep -oE '[0-9]+')
+wait_until "$E2E_WAIT" played_row_shown || fail "no played row in the play window: '$played'"
+index_before=$(echo "$played" | row_index)
 sleep 0.6
-index_after=$(row 23 | grep -oE '[0-9]+ *[^0-9]*$' | grep -oE '[0-9]+')
-[ "${index_after:-0}" -gt "${index_before:-0}" ] || fail "the rows do not advance ($index_before, $index_after)"
+wait_until "$E2E_WAIT" rows_past "$index_before" || fail "the rows do not advance ($index_before, $index_after)"
 send Escape
-for ((i = 0; i < 40; i++)); do
-  pane | grep -qF "ESC - stop play..." || break
-  sleep 0.05
-done
-pane | grep -qF "ESC - stop play..." && fail "Esc does not stop playing"
-wait_for "Song name for edit" 5 || fail "the editor does not come back after playing"
+wait_gone "ESC - stop play..." || fail "Esc does not stop playing"
+wait_for "Song name for edit" || fail "the editor does not come back after playing"
 send M-q
-wait_for "Are you really sure" 5 || fail "no quit question"
+wait_for "Are you really sure" || fail "no quit question"
 send y
-sleep 0.3
+wait_for "EXIT=0" || fail "the program did not end with exit code 0"
 
 # --- rendering
 song=$(ls "$ROOT"/editor/songdata/*.sod 2>/dev/null | head -1)

@@ -5,50 +5,25 @@
 # a voice byte, and a copied page in the editor.
 # Usage: screens_roundtrip.sh BINARY BUNDLED_DRIVE
 set -u
-BIN=$1
-DRIVE=$2
-TMUX_CMD=(tmux -L screens-e2e -f /dev/null)
-WORK=$(mktemp -d /tmp/sambre-screens-e2e-XXXXXX)
-ROOT=$WORK/drive
-cp -r "$DRIVE" "$ROOT"
-SESSION=screens
-
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
-send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane
-  exit 1
-}
-# Waits up to $2 seconds (default 5) for the text to be on the pane.
-wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 20; i++)); do
-    pane | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-wait_gone() {
-  local text=$1 i
-  for ((i = 0; i < 100; i++)); do
-    pane | grep -qF -- "$text" || return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_session.sh"
+e2e_setup screens-e2e "$@"
 
 HELP="[Home]-First note"
-"${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-  "TERM=tmux-256color '$BIN' --root='$ROOT' --quick-start --audio=none --midi=none; echo EXIT=\$?; sleep 60"
-wait_for "Press any key to continue..." 10 || fail "introduction window not shown"
+# Waits until the screen with the text $1 has gone and the pattern editor
+# waits for a key again. The command loop drops the keys held when it
+# starts over, so a key sent before that is lost. Neither the screen going
+# nor the help line tells it (some screens show for a moment while they
+# work, some leave the help line on row 25); the editor's prompt does: it is
+# drawn after the keys are dropped, and no screen leaves it showing.
+# $2 names the way out in the failure messages.
+back_in_editor() {
+  wait_gone "$1" || fail "$2 did not leave the screen"
+  wait_for " Wait note or command " || fail "editor prompt not back after $2"
+  wait_for "$HELP" || fail "editor not back after $2"
+}
+
+e2e_start
+wait_for "Press any key to continue..." || fail "introduction window not shown"
 send x
 wait_for "$HELP" || fail "pattern editor not shown"
 
@@ -59,13 +34,12 @@ wait_for "  1   ------->  17" || fail "track 1 not on output 17"
 send Right
 wait_for "  1   ------->  18" || fail "right did not step the output"
 send Escape
-wait_gone "Midi and Blaster" || fail "ESC did not leave the mapping screen"
-wait_for "$HELP" || fail "editor not back after the mapping screen"
+back_in_editor "Midi and Blaster" "ESC on the mapping screen"
 send M-m
 wait_for "Midi and Blaster" || fail "Alt-M did not reopen the mapping screen"
 wait_for "  1   ------->  18" || fail "the new routing is not kept"
 send Escape
-wait_gone "Midi and Blaster" || fail "ESC did not leave the mapping screen again"
+back_in_editor "Midi and Blaster" "ESC on the mapping screen again"
 
 # Arrangement: entry 1 from page 1 to page 2, kept when reopened.
 send M-b
@@ -74,11 +48,11 @@ wait_for "    1-1" || fail "entry 1 not shown"
 send Right
 wait_for "    1-2" || fail "right did not step entry 1"
 send Escape
-wait_gone "   Build" || fail "ESC did not leave the arrangement editor"
+back_in_editor "   Build" "ESC on the arrangement editor"
 send M-b
 wait_for "    1-2" || fail "the arrangement change is not kept"
 send Escape
-wait_gone "   Build" || fail "ESC did not leave the arrangement editor again"
+back_in_editor "   Build" "ESC on the arrangement editor again"
 
 # Voice editor: modulator multiplier of channel 1 from 0 to 1, kept.
 send M-s
@@ -87,11 +61,11 @@ wait_for "Modulator multiplier     :  0 " || fail "multiplier not 0 after the re
 send Right
 wait_for "Modulator multiplier     :  1 " || fail "right did not step the byte"
 send Escape
-wait_gone "Sound number for edit" || fail "ESC did not leave the voice editor"
+back_in_editor "Sound number for edit" "ESC on the voice editor"
 send M-s
 wait_for "Modulator multiplier     :  1 " || fail "the voice change is not kept"
 send Escape
-wait_gone "Sound number for edit" || fail "ESC did not leave the voice editor again"
+back_in_editor "Sound number for edit" "ESC on the voice editor again"
 
 # Page copy: a note on page 1 is on page 2 after the copy, not before.
 wait_for "$HELP" || fail "editor not back"
@@ -105,10 +79,18 @@ wait_for "Page 1 " || fail "PgUp did not show page 1"
 wait_for "C 4" || fail "page 1 lost its note"
 send M-c
 wait_for "Copy page 1 to page 2" || fail "Alt-C did not open the page copy"
-send Enter
-wait_for "Copy page 1 to page 2" || fail "copy line not back after the copy"
+# After Enter the line reads "Copying" for a moment, then the copy line
+# again, which looks as it did before the Enter. PgDn after it steps the
+# destination, so the line reading page 3 shows that the Enter is done and
+# the copy line is back; PgUp steps it back to page 2.
+send Enter PageDown
+wait_for "Copy page 1 to page 3" || fail "copy line not back after the copy"
+send PageUp
+wait_for "Copy page 1 to page 2" || fail "PgUp did not step the destination back"
 send Escape
-wait_gone "Copy page" || fail "ESC did not leave the page copy"
+# The status line under the dialog reads page 1 all along: only the
+# editor's help line shows that the dialog is left.
+back_in_editor "Copy page" "ESC on the page copy"
 wait_for "Page 1 " || fail "the editor is not on the source page after the copy"
 send PageDown
 wait_for "Page 2 " || fail "PgDn did not show page 2 after the copy"

@@ -5,68 +5,8 @@
 # terminal types, SIGTERM, and standard input that is not a terminal.
 # Usage: shell_session.sh BINARY BUNDLED_DRIVE
 set -u
-BIN=$1
-DRIVE=$2
-SOCKET=term-e2e
-TMUX_CMD=(tmux -L "$SOCKET" -f /dev/null)
-WORK=$(mktemp -d /tmp/sambre-e2e-XXXXXX)
-ROOT=$WORK/drive
-cp -r "$DRIVE" "$ROOT"
-
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-SESSION=""
-RUNS=0
-pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
-row() { pane | sed -n "$1p"; }
-flags() { "${TMUX_CMD[@]}" display -p -t "$SESSION" "$1"; }
-send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane
-  exit 1
-}
-
-# Waits up to $2 seconds (default 5) for the text to be on the pane.
-wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 20; i++)); do
-    pane | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Waits for the text to leave the pane.
-wait_gone() {
-  local text=$1 i
-  for ((i = 0; i < 100; i++)); do
-    pane | grep -qF -- "$text" || return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# Starts the program in a fresh 80x25 pane under the terminal type $1 with
-# extra options; after it ends, the pane shows its exit code and the modes
-# the terminal was left in.
-start() {
-  local term=$1 previous=$SESSION
-  shift
-  RUNS=$((RUNS + 1))
-  SESSION=e2e$RUNS
-  "${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-    "TERM=$term '$BIN' --root='$ROOT' --audio=none --midi=none $*; echo EXIT=\$?;
-     stty -a | tr ' ' '\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 60"
-  # The server lives on while the new session starts.
-  [ -n "$previous" ] && "${TMUX_CMD[@]}" kill-session -t "$previous"
-}
+. "$(dirname "$0")/lib/tmux_session.sh"
+e2e_setup term-e2e "$@"
 
 expect_restored() {
   [ "$(flags '#{alternate_on}')" = 0 ] || fail "alternate screen still on after exit"
@@ -86,7 +26,7 @@ expect_base_screen() {
 }
 
 # --- start-up screens, help, quit answered N then Y -----------------------
-start tmux-256color --quick-start
+e2e_start
 wait_for "Press any key to continue..." || fail "introduction window not shown"
 row 3 | grep -q "^ ╔═══" || fail "introduction frame missing"
 pane | grep -qF "This program is so beautiful..." || fail "introduction text missing"
@@ -135,7 +75,7 @@ expect_restored
 # Ctrl-C is a plain key: it closes the introduction like any other.
 for term_key in screen:C-c xterm-256color:Enter; do
   term=${term_key%%:*}
-  start "$term" --quick-start
+  e2e_start_with "$term" --quick-start
   wait_for "Press any key to continue..." || fail "$term: introduction window not shown"
   send "${term_key##*:}"
   expect_base_screen
@@ -152,11 +92,8 @@ done
 # Without --quick-start the timing calibration runs on the real clock under
 # the credits screen. A build whose start-up never waits shows the
 # introduction at once; the credits then cannot be seen in a terminal.
-start tmux-256color
-for ((i = 0; i < 60; i++)); do
-  pane | grep -qF -e "Version 0.3" -e "Press any key to continue..." && break
-  sleep 0.05
-done
+e2e_start_with tmux-256color
+wait_until "$E2E_WAIT" shows "Version 0.3" "Press any key to continue..."
 if pane | grep -qF "Version 0.3"; then
   row 2 | grep -q "^ *Sambrelovintrax" || fail "credits title row missing"
   [ "$(row 4)" = "                                 Version 0.3" ] || fail "credits version row wrong"
@@ -164,7 +101,7 @@ else
   wait_for "Press any key to continue..." || fail "neither credits nor introduction shown"
   echo "note: start-up did not wait in real time; credits screen not visible"
 fi
-PID=$(pgrep -P "$(flags '#{pane_pid}')" -x sambrelovintrax)
+PID=$(program_pid)
 [ -n "$PID" ] || fail "program process not found"
 kill -TERM "$PID"
 wait_for "EXIT=" || fail "program did not end on SIGTERM"
@@ -173,22 +110,22 @@ expect_restored
 
 # --- SIGHUP ends it the same way; a crash signal restores, then crashes ---
 for sig_code in HUP:129 SEGV:139 ABRT:134; do
-  start tmux-256color --quick-start
+  e2e_start
   wait_for "Press any key to continue..." || fail "introduction window not shown (SIG${sig_code%%:*} run)"
-  kill -"${sig_code%%:*}" "$(pgrep -P "$(flags '#{pane_pid}')" -x sambrelovintrax)"
+  kill -"${sig_code%%:*}" "$(program_pid)"
   wait_for "EXIT=" || fail "program did not end on SIG${sig_code%%:*}"
   pane | grep -q "^EXIT=${sig_code##*:}$" || fail "exit code after SIG${sig_code%%:*} not ${sig_code##*:}"
   expect_restored
 done
 
 # --- SIGTERM with an unsaved song: the song is rescued ----------------------
-start tmux-256color --quick-start
+e2e_start
 wait_for "Press any key to continue..." || fail "introduction window not shown (rescue run)"
 send x
 expect_base_screen
 send c 4
 wait_for "C 4" || fail "typed note not shown"
-kill -TERM "$(pgrep -P "$(flags '#{pane_pid}')" -x sambrelovintrax)"
+kill -TERM "$(program_pid)"
 wait_for "EXIT=" || fail "program did not end on SIGTERM (rescue run)"
 pane | grep -q "^EXIT=143$" || fail "exit code after SIGTERM not 143 (rescue run)"
 pane | grep -qF "RESCUE.sod" || fail "no rescue message after SIGTERM"

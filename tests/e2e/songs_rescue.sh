@@ -5,55 +5,20 @@
 # back, keeping the older file as .bak.
 # Usage: songs_rescue.sh BINARY BUNDLED_DRIVE
 set -u
-BIN=$1
-DRIVE=$2
-TMUX_CMD=(tmux -L songs-e2e -f /dev/null)
-WORK=$(mktemp -d /tmp/songs-e2e-XXXXXX)
-ROOT=$WORK/drive
+. "$(dirname "$0")/lib/tmux_session.sh"
+e2e_setup songs-e2e "$@"
 SONGS=$ROOT/editor/songdata
-cp -r "$DRIVE" "$ROOT"
-
-cleanup() {
-  "${TMUX_CMD[@]}" kill-server 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-SESSION=""
-RUNS=0
-pane() { "${TMUX_CMD[@]}" capture-pane -p -t "$SESSION"; }
-send() { "${TMUX_CMD[@]}" send-keys -t "$SESSION" "$@"; }
-fail() {
-  echo "FAIL: $*"
-  echo "--- pane:"
-  pane
-  exit 1
-}
-wait_for() {
-  local text=$1 limit=${2:-10} i
-  for ((i = 0; i < limit * 20; i++)); do
-    pane | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Starts the program in a fresh 80x25 pane and waits for its base screen.
 start() {
-  local previous=$SESSION
-  RUNS=$((RUNS + 1))
-  SESSION=songs$RUNS
-  rm -f "$WORK/pid"
-  "${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-    "sh -c 'echo \$\$ >\"$WORK/pid\"; exec \"$BIN\" --root=\"$ROOT\" --quick-start --audio=none --midi=none'; echo EXIT=\$?; sleep 60"
-  [ -n "$previous" ] && "${TMUX_CMD[@]}" kill-session -t "$previous"
+  e2e_start
   wait_for "Press any key to continue..." || fail "introduction window not shown"
   send x
   wait_for "Song name for edit : Temp" || fail "base screen not shown"
 }
 
 hang_up() {
-  kill -HUP "$(cat "$WORK/pid")"
+  kill -HUP "$(program_pid)"
   wait_for "EXIT=" || fail "program did not end on SIGHUP"
   pane | grep -q "^EXIT=129$" || fail "exit code after SIGHUP not 129"
 }
@@ -89,7 +54,7 @@ wait_for "Song name for edit : DEMO1" || fail "DEMO1 not loaded"
 send c 4
 wait_for "C 4" || fail "typed note not shown in DEMO1"
 send M-w
-for ((i = 0; i < 200; i++)); do [ -e "$SONGS/DEMO1.bak" ] && break; sleep 0.05; done
+wait_until "$E2E_WAIT" test -e "$SONGS/DEMO1.bak"
 wait_for "Song name for edit : DEMO1" || fail "base screen not back after writing"
 cmp -s "$SONGS/DEMO1.bak" "$WORK/demo1.orig" || fail "DEMO1.bak is not the older file"
 [ "$(byte_at "$SONGS/DEMO1.sod" $ROW0_TRACK1)" = $C4 ] || fail "DEMO1.sod does not hold the typed note"
