@@ -178,10 +178,11 @@ TEST(SoundEngineTest, MidiSynthesizerIsMixedIn) {
   host::SoundEngine engine({.rate_hz = 44100, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = {}});
   ASSERT_TRUE(engine.has_synth()) << engine.synth_error();
   for (uint8_t b : {0x90, 60, 100}) engine.midi_byte(100.0, b);
-  for (uint8_t b : {0x80, 60, 0}) engine.midi_byte(600.0, b);
+  for (uint8_t b : {0x80, 60, 0}) engine.midi_byte(1000.0, b);
   std::vector<float> out;
-  engine.render_until(700, out);
+  engine.render_until(1100, out);  // the pitch windows reach 870 ms
   const auto x = left(out);
+  ASSERT_GT(x.size(), 6000u + 24000u + 8192u);
   EXPECT_LT(rms(x, 0, 4300), 1e-5);
   EXPECT_GT(rms(x, 4500, 20000), 0.005);
   const double hz = measure_hz(x, 44100, 261.63, 6000);
