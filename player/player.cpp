@@ -199,7 +199,9 @@ void Program::end_hanging_notes() {
     fm_keyed[DB] = 0;
     if ((key_byte & 0x20) == 0) continue;
     set_ofs();
-    HH = key_byte & 0x1C;  // the block, key-on bit clear
+    // The key-off byte HH + 1 is the key-on byte without its key bit: block
+    // and high frequency bits stay, so the note's release keeps its pitch.
+    HH = static_cast<uint8_t>((key_byte & ~0x20) - 1);
     TESTAAOFF();
   }
   X = saved_x;

@@ -434,6 +434,27 @@ TEST_F(PlayerTest, NotesLeftSoundingAreTurnedOffWhenPlayingEnds) {
   EXPECT_GT(fm.writes.size(), fm_before);
 }
 
+// The end-of-play release of an FM note keeps the block and the high
+// frequency bits of its key-on, also for the high notes keyed in block 7.
+TEST_F(PlayerTest, FmNoteLeftSoundingIsReleasedAtItsOwnPitch) {
+  struct Case {
+    uint8_t note, key_on, key_off;
+  };
+  const Case cases[] = {{72, 0x35, 0x15}, {110, 0x3E, 0x1E}, {119, 0x3F, 0x1F}, {120, 0x3F, 0x1F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.note));
+    fm.writes.clear();
+    prog->N[row(125, 15)][2] = c.note;  // FM channel 2
+    play();
+    const std::vector<test::FmWrite> keyed = channel_writes(2, 18 * kRowMs);
+    ASSERT_EQ(keyed.size(), 3u) << "key-off, frequency, key-on";
+    EXPECT_EQ(keyed[2], (test::FmWrite{0, 0xB1, c.key_on}));
+    ASSERT_FALSE(fm.writes.empty());
+    EXPECT_EQ(fm.writes.back(), (test::FmWrite{0, 0xB1, c.key_off}));
+    EXPECT_EQ(fm.writes.back().time_ms - start_ms, 19 * kRowMs) << "at the end of playing";
+  }
+}
+
 TEST_F(PlayerTest, PlayRunsOnlyWhenNotAlreadyPlaying) {
   prog->PLAYLASKURI = 1;
   prog->N[0][16] = 60;
