@@ -37,6 +37,9 @@ void Program::LATAASOUNDI() {
   std::string skipped;
   for (int i = 0; i <= 255; ++i) {
     const std::string& name = DIRRI[static_cast<size_t>(i)];
+    // An index without a listed name would open ".bn0" alone, which names
+    // no sound file (a host folder may still hold a file of that name).
+    if (name.empty()) continue;
     std::FILE* file = pc.drives.open(folder + name + ".bn0", "rb");
     if (!file) continue;
     uint8_t voice[kVoiceBytes];

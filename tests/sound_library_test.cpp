@@ -48,6 +48,15 @@ TEST_F(SoundLibraryTest, MissingFolderLeavesEverySoundSpaces) {
     for (int k = 1; k <= 52; ++k) ASSERT_EQ(p().LIBRARY[static_cast<size_t>(s)][k], 32);
 }
 
+TEST_F(SoundLibraryTest, SoundNumbersWithoutANameOpenNoFile) {
+  write_file("editor/sound/A.bn0", sound_file(0x10));
+  write_file("editor/sound/.bn0", sound_file(0x77));  // a name part of nothing
+  load();
+  EXPECT_EQ(voice_byte(0, 1), 0x10);
+  for (int s = 1; s <= 255; ++s)
+    for (int k = 1; k <= 11; ++k) ASSERT_EQ(voice_byte(s, k), 32) << "sound " << s;
+}
+
 TEST_F(SoundLibraryTest, TwoHundredFiftyFiveFilesFillSoundsUpTo254) {
   for (int i = 0; i < 256; ++i) {
     char name[32];
