@@ -162,6 +162,16 @@ void load_song(Program& prog, const std::vector<uint8_t>& bytes, const std::stri
   }
 }
 
+// What the program met on the way (sound files skipped, say) goes to the
+// error stream, as the start-up screen would have shown it.
+void tell_notices(Program& prog) {
+  for (const std::string& line : prog.notices) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos) std::fprintf(stderr, "sambrelovintrax: %s\n", line.c_str() + start);
+  }
+  prog.notices.clear();
+}
+
 std::string clock_text(double ms) {
   const long tenths = std::lround(ms / 100.0);
   char text[32];
@@ -204,6 +214,8 @@ int render_song(const Options& options) {
   if (out.empty()) return fail("--render needs --out=FILE.wav or --out=FILE.flac");
   const int format = format_for(out);
   if (format == 0) return fail("cannot write " + out.string() + ": the output must end in .wav or .flac");
+  if (options.loops < 1) return fail("--loops wants a number of passes from 1 on");
+  if (options.seconds < 1) return fail("--seconds wants a number of seconds from 1 on");
   std::vector<uint8_t> bytes;
   std::string error;
   if (!read_song(options.render, bytes, error)) return fail(error);
@@ -231,8 +243,8 @@ int render_song(const Options& options) {
   if (!file.ok()) return fail("cannot write " + out.string() + ": " + file.error());
 
   StopRule rule;
-  rule.passes_wanted = std::max(1, options.loops);
-  rule.limit_ms = 1000.0 * std::max(1, options.seconds);
+  rule.passes_wanted = options.loops;
+  rule.limit_ms = 1000.0 * options.seconds;
   int rows = 0;
   std::vector<float> audio;
   double play_start_ms = 0;
@@ -241,6 +253,7 @@ int render_song(const Options& options) {
     prog.VALT = 1;
     prog.LOADER2();
     prog.NOLLAUS();
+    tell_notices(prog);
     load_song(prog, bytes, fs::path(options.render).stem().string());
     play_start_ms = host.now_ms();
     engine.set_event_offset_ms(-play_start_ms);
@@ -271,6 +284,7 @@ int render_song(const Options& options) {
   file.write(audio);
   show_progress(song_ms, rule.limit_ms);
   std::fputc('\n', stderr);
+  tell_notices(prog);
   if (!file.commit()) return fail("cannot write " + out.string() + ": " + file.error());
   const double peak_db = file.peak() > 0 ? 20.0 * std::log10(file.peak()) : -INFINITY;
   std::fprintf(stderr, "Wrote %s: %s long, %d rows played, peak %.1f dBFS\n", out.string().c_str(),

@@ -171,18 +171,33 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
   struct Case {
     const char* song;
     const char* out;
+    std::vector<std::string> extra;
   };
   const Case cases[] = {
-      {"missing.sod", "good.wav"},         {"short.sod", "good.wav"}, {"long.sod", "good.wav"},
-      {"song.sod", "no/such/dir/out.wav"}, {"song.sod", "out.mp3"},
+      {"missing.sod", "good.wav", {}},         {"short.sod", "good.wav", {}}, {"long.sod", "good.wav", {}},
+      {"song.sod", "no/such/dir/out.wav", {}}, {"song.sod", "out.mp3", {}},   {"song.sod", "good.wav", {"--loops=0"}},
+      {"song.sod", "good.wav", {"--seconds=0"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(render_file(drive_path(c.song), drive_path(c.out)), 1) << c.song << " " << c.out;
+    testing::internal::CaptureStderr();
+    const int code = render_file(drive_path(c.song), drive_path(c.out), c.extra);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1) << c.song << " " << c.out;
+    EXPECT_EQ(told.rfind("sambrelovintrax: ", 0), 0u) << told;
     EXPECT_EQ(read_file("good.wav"), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.song;
   }
   EXPECT_FALSE(fs::exists(drive_path("out.mp3")));
   for (const auto& entry : fs::directory_iterator(root))
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(RenderTest, TroubleMetOnTheWayIsTold) {
+  write_file("editor/sound/TINY.bn0", std::vector<uint8_t>(20, 0));
+  testing::internal::CaptureStderr();
+  const int code = render();
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(told.find("sambrelovintrax: Sound files too short, skipped: TINY\n"), std::string::npos) << told;
 }
 
 }  // namespace
