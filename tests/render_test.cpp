@@ -174,8 +174,8 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
     std::vector<std::string> extra;
   };
   const Case cases[] = {
-      {"missing.sod", "good.wav", {}},         {"short.sod", "good.wav", {}}, {"long.sod", "good.wav", {}},
-      {"song.sod", "no/such/dir/out.wav", {}}, {"song.sod", "out.mp3", {}},   {"song.sod", "good.wav", {"--loops=0"}},
+      {"missing.sod", "good.wav", {}},           {"short.sod", "good.wav", {}}, {"long.sod", "good.wav", {}},
+      {"song.sod", "no/such/dir/out.wav", {}},   {"song.sod", "out.mp3", {}},   {"song.sod", "good.wav", {"--loops=0"}},
       {"song.sod", "good.wav", {"--seconds=0"}},
   };
   for (const Case& c : cases) {
