@@ -1,4 +1,6 @@
 // Main program: start-up, the command loop and the end of the program.
+#include <algorithm>
+
 #include "console/keys.h"
 #include "shell/program.h"
 
@@ -45,6 +47,7 @@ bool Program::command_pass() {
   con.write(std::string("[PgUp/PgDn]-Page [") + char(27) + char(24) + char(25) + char(26) +
             "]-Move cursor  [Home]-First note            [ALT+Q] Quit");
   con.CLREOL();
+  show_notices();
   EDIT1();
   switch (CH) {
     case key::kAltW:
@@ -123,6 +126,28 @@ static uint8_t read_answer(Console& con) {
     return 0;
   }
   return Console::upcase(answer);
+}
+
+// Trouble met after start-up (a sound card that stopped answering while a
+// song played, sound files skipped by a delete's reload) is shown in a
+// window over the base screen until a key is pressed; the key is used up.
+void Program::show_notices() {
+  if (notices.empty()) return;
+  const int lines = static_cast<int>(std::min<size_t>(notices.size(), 8));
+  FRAMEWINDOW(2, 8, 79, static_cast<uint8_t>(11 + lines), 0);
+  con.WINDOW(3, 9, 78, 10 + lines);
+  con.TEXTCOLOR(4);
+  con.CLRSCR();
+  for (int i = 0; i < lines; ++i) {
+    const std::string& line = notices[static_cast<size_t>(i)];
+    const size_t start = line.find_first_not_of(' ');
+    con.writeln(" " + line.substr(start == std::string::npos ? line.size() : start).substr(0, 74));
+  }
+  con.write(" Press any key to continue");
+  notices.clear();
+  read_answer(con);
+  INITIALIZE();
+  con.CK();
 }
 
 void Program::delete_dialog() {

@@ -46,6 +46,7 @@ class Program : public SongState, public SoundState, public PlayerState, public 
   void startup();
   bool command_pass();  // false after a confirmed quit
   void delete_dialog();
+  void show_notices();
   bool quit_dialog();
   void end_screen();
   [[noreturn]] void halt(int exit_code);

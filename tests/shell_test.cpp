@@ -398,3 +398,30 @@ TEST_F(ShellTest, CommandLoopDrawsTheSongNameAndHelpLines) {
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+class LaterNoticeTest : public ProgramTest {};
+
+TEST_F(LaterNoticeTest, TroubleFromADeleteIsShownUntilAKey) {
+  write_file("editor/sound/TINY.bn0", {1, 2, 3});
+  key('a');  // past the introduction
+  press(key::kAltD);
+  key('y');
+  std::string shown;
+  step([&](pc::Pc& p) {
+    shown = row(9) + row(10);
+    p.keyboard.push_char('x');
+  });
+  press(key::kAltQ);
+  key('y');
+  EXPECT_EQ(run_program(), 0);
+  EXPECT_NE(shown.find("TINY"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Press any key to continue"), std::string::npos) << shown;
+  EXPECT_TRUE(prog->notices.empty());
+  EXPECT_EQ(prog->N[0][1], 254) << "the key that closed the notice did not reach the song";
+}
+
+}  // namespace
+}  // namespace test
