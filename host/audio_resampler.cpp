@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numeric>
 
 namespace host {
@@ -22,6 +24,43 @@ double bessel_i0(double x) {
   return sum;
 }
 
+// The filter rows for converting in_rate_hz to out_rate_hz with
+// table_phases rows.
+std::vector<float> build_kernel(int in_rate_hz, int out_rate_hz, int64_t table_phases) {
+  // Pass band up to 91% of the lower Nyquist frequency, in input cycles per
+  // sample.
+  const double cutoff = 0.5 * std::min(1.0, static_cast<double>(out_rate_hz) / in_rate_hz) * 0.91;
+  const int half = Resampler::kHalfTaps;
+  const int taps = 2 * half;
+  std::vector<float> kernel(static_cast<size_t>(table_phases * taps));
+  const double norm = bessel_i0(kKaiserBeta);
+  for (int64_t p = 0; p < table_phases; ++p) {
+    const double frac = static_cast<double>(p) / table_phases;
+    double sum = 0;
+    float* row = &kernel[static_cast<size_t>(p * taps)];
+    for (int k = 0; k < taps; ++k) {
+      // Tap k reads input floor(pos) - kHalfTaps + 1 + k.
+      const double x = (k - half + 1) - frac;
+      const double sinc = x == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * x) / (kPi * x);
+      const double r = x / half;
+      const double window = std::abs(r) >= 1 ? 0 : bessel_i0(kKaiserBeta * std::sqrt(1 - r * r)) / norm;
+      row[k] = static_cast<float>(sinc * window);
+      sum += sinc * window;
+    }
+    for (int k = 0; k < taps; ++k) row[k] = static_cast<float>(row[k] / sum);  // unity gain at DC
+  }
+  return kernel;
+}
+
+std::shared_ptr<const std::vector<float>> shared_kernel(int in_rate_hz, int out_rate_hz, int64_t table_phases) {
+  static std::mutex mutex;
+  static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<float>>> kernels;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto& kernel = kernels[{in_rate_hz, out_rate_hz}];
+  if (!kernel) kernel = std::make_shared<const std::vector<float>>(build_kernel(in_rate_hz, out_rate_hz, table_phases));
+  return kernel;
+}
+
 }  // namespace
 
 Resampler::Resampler(int in_rate_hz, int out_rate_hz) {
@@ -33,27 +72,7 @@ Resampler::Resampler(int in_rate_hz, int out_rate_hz) {
   // filter rows serves a position.
   table_phases_ = std::min(phases_, kMaxPhases);
   if (identity_) return;
-  // Pass band up to 91% of the lower Nyquist frequency, in input cycles per
-  // sample.
-  const double cutoff = 0.5 * std::min(1.0, static_cast<double>(out_rate_hz) / in_rate_hz) * 0.91;
-  const int taps = 2 * kHalfTaps;
-  kernel_.resize(static_cast<size_t>(table_phases_ * taps));
-  const double norm = bessel_i0(kKaiserBeta);
-  for (int64_t p = 0; p < table_phases_; ++p) {
-    const double frac = static_cast<double>(p) / table_phases_;
-    double sum = 0;
-    float* row = &kernel_[static_cast<size_t>(p * taps)];
-    for (int k = 0; k < taps; ++k) {
-      // Tap k reads input floor(pos) - kHalfTaps + 1 + k.
-      const double x = (k - kHalfTaps + 1) - frac;
-      const double sinc = x == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * x) / (kPi * x);
-      const double r = x / kHalfTaps;
-      const double window = std::abs(r) >= 1 ? 0 : bessel_i0(kKaiserBeta * std::sqrt(1 - r * r)) / norm;
-      row[k] = static_cast<float>(sinc * window);
-      sum += sinc * window;
-    }
-    for (int k = 0; k < taps; ++k) row[k] = static_cast<float>(row[k] / sum);  // unity gain at DC
-  }
+  kernel_ = shared_kernel(in_rate_hz, out_rate_hz, table_phases_);
 }
 
 int64_t Resampler::input_needed(int64_t out_frames) const {
@@ -80,7 +99,7 @@ void Resampler::pull(float* out, int n) {
     const int64_t position = out_pos_ * in_step_;
     const int64_t whole = position / phases_;
     const int64_t phase = (position % phases_) * table_phases_ / phases_;
-    const float* row = &kernel_[static_cast<size_t>(phase * taps)];
+    const float* row = &(*kernel_)[static_cast<size_t>(phase * taps)];
     const int64_t first = whole - kHalfTaps + 1;
     float acc = 0;
     if (first >= base_) {

@@ -5,6 +5,7 @@
 // kHalfTaps input samples ahead.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace host {
@@ -32,7 +33,9 @@ class Resampler {
   int64_t phases_;    // out_rate / gcd
   int64_t table_phases_;  // filter rows: phases_, or fewer for unusual rates
   bool identity_ = false;
-  std::vector<float> kernel_;  // phases_ rows of 2 * kHalfTaps taps
+  // table_phases_ rows of 2 * kHalfTaps taps, shared by every resampler of
+  // the same two rates (it takes a while to compute).
+  std::shared_ptr<const std::vector<float>> kernel_;
   std::vector<float> input_;
   int64_t base_ = 0;  // input index of input_[0]
   int64_t out_pos_ = 0;
