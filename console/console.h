@@ -23,7 +23,6 @@ class Console {
   void TEXTCOLOR(int color);
   void TEXTBACKGROUND(int color);
   void LOWVIDEO() { TEXTATTR &= 0xF7; }
-  void HIGHVIDEO() { TEXTATTR |= 0x08; }
   void TEXTMODE(int mode) { mode_ = mode; }
   int LASTMODE() const { return mode_; }
 

@@ -34,9 +34,6 @@ class ScriptHost : public pc::Host {
 
   // Virtual time one poll of an idle program costs.
   double idle_ms = 1.0;
-  // Extra virtual time charged for each call of advance(), for tests that
-  // model a slow machine.
-  void advance(double ms) { now_ms_ += ms; }
   int idle_calls = 0;
 
  private:

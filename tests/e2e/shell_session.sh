@@ -15,6 +15,19 @@ expect_restored() {
   pane | grep -q "^icanon echo" || fail "terminal modes not restored"
 }
 
+# Alt-Q answered with $2 ends the program with exit code 0, the end screen
+# left in the restored terminal; $1 names the case in failures.
+quit_and_expect_bye() {
+  send M-q
+  wait_for "TERMINATE PROGRAM" || fail "$1: Alt-Q did not open the quit dialog"
+  send "$2"
+  wait_for "EXIT=" || fail "$1: program did not end after $2"
+  pane | grep -q "^EXIT=0$" || fail "$1: exit code not 0 after a confirmed quit"
+  pane | grep -qF "Bye bye...." || fail "$1: end screen not left in the terminal"
+  expect_restored
+}
+
+
 BASE_HEADER=" Sambrelovintrax V.0.3"
 HELP_LINE="[PgUp/PgDn]-Page [←↑↓→]-Move cursor  [Home]-First note            [ALT+Q] Quit"
 
@@ -63,13 +76,7 @@ wait_for "at least 80 columns and 25 rows" || fail "no notice in a 60x20 termina
 "${TMUX_CMD[@]}" resize-window -t "$SESSION" -x 80 -y 25
 expect_base_screen
 
-send M-q
-wait_for "TERMINATE PROGRAM" || fail "second Alt-Q did not open the quit dialog"
-send Y
-wait_for "EXIT=" || fail "program did not end after Y"
-pane | grep -q "^EXIT=0$" || fail "exit code not 0 after a confirmed quit"
-pane | grep -qF "Bye bye...." || fail "end screen not left in the terminal"
-expect_restored
+quit_and_expect_bye "second Alt-Q" Y
 
 # --- the same session under the other terminal types ----------------------
 # Ctrl-C is a plain key: it closes the introduction like any other.
@@ -79,13 +86,7 @@ for term_key in screen:C-c xterm-256color:Enter; do
   wait_for "Press any key to continue..." || fail "$term: introduction window not shown"
   send "${term_key##*:}"
   expect_base_screen
-  send M-q
-  wait_for "TERMINATE PROGRAM" || fail "$term: Alt-Q did not open the quit dialog"
-  send y
-  wait_for "EXIT=" || fail "$term: program did not end after y"
-  pane | grep -q "^EXIT=0$" || fail "$term: exit code not 0"
-  pane | grep -qF "Bye bye...." || fail "$term: end screen not left"
-  expect_restored
+  quit_and_expect_bye "$term" y
 done
 
 # --- credits while the start-up works in real time; SIGTERM -----------------
