@@ -3,10 +3,12 @@
 // time of the raw FM core on the song's register writes, of the synthesizer
 // alone on its MIDI bytes, and of the whole render to a WAV file, and the
 // render's time as a multiple of the slower of the two (each the fastest of 7 runs).
-// Run: bench_render_speed. With "alone SONG SECONDS": the processor share
-// the FM core and the synthesizer take together on the song's first
-// SECONDS, for bench/playing_cpu.sh.
+// Run: bench_render_speed. With "alone SONG SECONDS [FRAMES]": the processor
+// share the FM core and the synthesizer take together on the song's first
+// SECONDS, for bench/playing_cpu.sh; with FRAMES, also paced as a live
+// device of that buffer size runs them.
 #include <sndfile.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/song_image.h"
@@ -173,9 +176,58 @@ void synth_alone(const SongEventList& events, double audio_s) {
   run_to(std::llround(audio_s * kRate));
 }
 
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The FM core and the synthesizer as the live device runs them: a block of
+// block_frames output frames at a time, each block when its time comes on
+// the wall clock, sleeping between. The processor time, in seconds.
+double paced_alone(const SongEventList& events, double audio_s, int block_frames) {
+  constexpr int kRate = 48000;
+  host::OplChip chip(host::OplCore::nuked);
+  host::MidiSynth synth(kRate, "");
+  std::vector<int16_t> chip_block;
+  std::vector<float> synth_block;
+  size_t next_fm = 0, next_midi = 0;
+  int64_t chip_at = 0, synth_at = 0;
+  auto chip_to = [&](int64_t end) {
+    if (end <= chip_at) return;
+    chip_block.resize(static_cast<size_t>(end - chip_at));
+    chip.render(chip_block.data(), static_cast<int>(end - chip_at));
+    chip_at = end;
+  };
+  auto synth_to = [&](int64_t end) {
+    if (end <= synth_at) return;
+    synth_block.assign(static_cast<size_t>(end - synth_at) * 2, 0.0f);
+    synth.render_add(synth_block.data(), static_cast<int>(end - synth_at));
+    synth_at = end;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = thread_cpu_seconds();
+  const int64_t blocks = std::llround(audio_s * kRate / block_frames);
+  for (int64_t b = 1; b <= blocks; ++b) {
+    const double until_ms = 1000.0 * b * block_frames / kRate;
+    for (; next_fm < events.fm.size() && events.fm[next_fm].time_ms < until_ms; ++next_fm) {
+      chip_to(std::llround(events.fm[next_fm].time_ms * host::OplChip::kRateHz / 1000.0));
+      chip.write(events.fm[next_fm].reg, events.fm[next_fm].value);
+    }
+    chip_to(std::llround(until_ms * host::OplChip::kRateHz / 1000.0));
+    for (; next_midi < events.midi.size() && events.midi[next_midi].time_ms < until_ms; ++next_midi) {
+      synth_to(std::llround(events.midi[next_midi].time_ms * kRate / 1000.0));
+      synth.byte(events.midi[next_midi].byte);
+    }
+    synth_to(b * block_frames);
+    std::this_thread::sleep_until(start + std::chrono::duration<double, std::milli>(until_ms));
+  }
+  return thread_cpu_seconds() - cpu_start;
+}
+
 // The FM core (nuked) and the synthesizer on the events of the song's first
-// seconds, as a share of one core.
-int alone(const std::string& song, double seconds, const fs::path& dir) {
+// seconds, as a share of one core; with pace_frames, also paced as above.
+int alone(const std::string& song, double seconds, int pace_frames, const fs::path& dir) {
   SongEventList events;
   const host::Options options = render_options(song, dir / "out.wav", "nuked");
   if (quietly([&] { return host::render_song(options, [&](host::SongEvents& e) {
@@ -189,6 +241,11 @@ int alone(const std::string& song, double seconds, const fs::path& dir) {
   const double synth_s = best_seconds([&] { synth_alone(events, seconds); });
   std::printf("FM core and synthesizer alone: %.2f%% of a core (FM %.2f%%, synthesizer %.2f%%)\n",
               100 * (fm_s + synth_s) / seconds, 100 * fm_s / seconds, 100 * synth_s / seconds);
+  if (pace_frames > 0) {
+    const double paced_s = paced_alone(events, seconds, pace_frames);
+    std::printf("the same, paced in blocks of %d frames at 48 kHz: %.2f%% of a core\n", pace_frames,
+                100 * paced_s / seconds);
+  }
   return 0;
 }
 
@@ -231,8 +288,8 @@ int main(int argc, char** argv) {
   std::ofstream(busy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<std::streamsize>(bytes.size()));
   int result = 0;
-  if (argc == 4 && std::string(argv[1]) == "alone") {
-    result = alone(argv[2], std::stod(argv[3]), dir);
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "alone") {
+    result = alone(argv[2], std::stod(argv[3]), argc == 5 ? std::stoi(argv[4]) : 0, dir);
   } else {
     measure("DEMO1", "DEMO1", dir);
     measure("busy", busy.string(), dir);

@@ -7,7 +7,6 @@
 namespace host {
 
 namespace {
-constexpr int kBufferFrames = 256;       // 5.3 ms at 48 kHz
 constexpr double kFollowRate = 0.02;     // how fast the device's clock is followed
 constexpr double kResyncMs = 50;         // a jump this large (an underrun) resynchronises
 constexpr double kHoldAfterMs = 500;     // idle this long, the device is held
@@ -30,8 +29,8 @@ SdlAudio::~SdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::unique_ptr<SdlAudio> SdlAudio::open(SoundEngine& engine, double pc_now_ms, std::string& description,
-                                         std::string& error) {
+std::unique_ptr<SdlAudio> SdlAudio::open(SoundEngine& engine, double pc_now_ms, int buffer_frames,
+                                         std::string& description, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = "no sound device";
     return nullptr;
@@ -41,7 +40,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(SoundEngine& engine, double pc_now_ms, 
   want.freq = engine.rate_hz();
   want.format = AUDIO_F32SYS;
   want.channels = 2;
-  want.samples = kBufferFrames;
+  want.samples = static_cast<uint16_t>(buffer_frames);
   want.callback = &SdlAudio::callback;
   want.userdata = audio.get();
   audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -55,7 +54,8 @@ std::unique_ptr<SdlAudio> SdlAudio::open(SoundEngine& engine, double pc_now_ms, 
   const double buffer_ms = have.samples * 1000.0 / have.freq;
   audio->latency_ms_ = 2 * buffer_ms + engine.lookahead_ms();
   const char* driver = SDL_GetCurrentAudioDriver();
-  description = std::string("SDL ") + (driver ? driver : "audio") + ", " + std::to_string(have.freq) + " Hz";
+  description = std::string("SDL ") + (driver ? driver : "audio") + ", " + std::to_string(have.freq) + " Hz, " +
+                std::to_string(have.samples) + "-frame buffers";
   audio->keeper_ = std::thread([a = audio.get()] { a->keep_device(); });
   SDL_PauseAudioDevice(audio->device_, 0);
   return audio;

@@ -19,10 +19,14 @@ namespace host {
 
 class SdlAudio {
  public:
-  // Opens the default device for engine; nullptr with a reason in error.
-  // pc_now_ms is the PC's time at the moment of the call.
-  static std::unique_ptr<SdlAudio> open(SoundEngine& engine, double pc_now_ms, std::string& description,
-                                        std::string& error);
+  // 5.3 ms at 48 kHz: a short latency, at the cost of a wake-up per buffer.
+  static constexpr int kDefaultBufferFrames = 256;
+
+  // Opens the default device for engine, asking for buffers of
+  // buffer_frames frames; nullptr with a reason in error. pc_now_ms is the
+  // PC's time at the moment of the call.
+  static std::unique_ptr<SdlAudio> open(SoundEngine& engine, double pc_now_ms, int buffer_frames,
+                                        std::string& description, std::string& error);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;

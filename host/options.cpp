@@ -62,6 +62,8 @@ const OptionRule kOptionRules[] = {
     {"window", false, kEditor, [](Options& o, const std::string&) { o.window = true; }},
     {"font", true, kEditor, [](Options& o, const std::string& v) { o.font = v; }},
     {"audio", true, kEditor, [](Options& o, const std::string& v) { o.audio = v; }},
+    {"audio-buffer", true, kEditor,
+     [](Options& o, const std::string& v) { take_int(o, "audio-buffer", v, o.audio_buffer_frames); }},
     {"midi", true, kEditor, [](Options& o, const std::string& v) { o.midi = v; }},
     {"midi-in", true, kEditor, [](Options& o, const std::string& v) { o.midi_in = v; }},
     {"autosave", true, kEditor,
@@ -130,6 +132,10 @@ void refuse_unused(Options& o, const std::vector<const OptionRule*>& given) {
   }
 }
 
+// SDL asks for a power of two; below 64 frames no device keeps up, above
+// 8192 (170 ms) the editor's keys sound late.
+bool valid_audio_buffer(int frames) { return frames >= 64 && frames <= 8192 && (frames & (frames - 1)) == 0; }
+
 // A MIDI output the editor can open; empty is the default.
 bool known_midi_output(const std::string& midi) {
   if (midi.empty() || midi == "synth" || midi == "none" || midi == "alsa" || midi == "jack") return true;
@@ -163,6 +169,9 @@ Options parse_options(int argc, char** argv) {
   if (o.help || o.version) return o;
   refuse_unused(o, given);
   if (o.audio != "sdl" && o.audio != "none") o.errors.push_back("--audio wants sdl or none, got " + o.audio);
+  if (!valid_audio_buffer(o.audio_buffer_frames))
+    o.errors.push_back("--audio-buffer wants a power of two from 64 to 8192 frames, got " +
+                       std::to_string(o.audio_buffer_frames));
   if (o.opl_core != "nuked" && o.opl_core != "mame" && o.opl_core != "woody") {
     o.errors.push_back("--opl-core wants nuked, mame or woody, got " + o.opl_core);
   }
@@ -198,6 +207,9 @@ std::string usage() {
          "                       RESCUE.sod in the song folder at most this often\n"
          "                       (default 60; 0 turns autosave off)\n"
          "  --audio=sdl|none     sound output (default sdl)\n"
+         "  --audio-buffer=FRAMES  frames per audio buffer, a power of two from 64 to\n"
+         "                       8192: larger buffers cost less processor time and\n"
+         "                       sound later (default 256, 5.3 ms)\n"
          "  --midi=synth|alsa|alsa:CLIENT:PORT|jack|jack:PORT|none\n"
          "                       where MIDI tracks play (default synth when the soundfont\n"
          "                       is found, else none)\n"

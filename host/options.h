@@ -20,6 +20,7 @@ struct Options {
   bool window = false;  // --window: the editor in a window of its own
   std::string font;     // --font: the window's console font (PSF)
   std::string audio = "sdl";  // sdl | none
+  int audio_buffer_frames = 256;  // frames per audio device buffer: a power of two, 64..8192
   std::string midi;           // synth | alsa | alsa:CLIENT:PORT | jack | none; empty: default
   std::string midi_in = "none";  // jack | alsa | alsa:CLIENT:PORT | none: notes from a MIDI keyboard
   std::string soundfont;

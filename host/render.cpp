@@ -439,6 +439,17 @@ int render_song(const Options& options, const std::function<void(SongEvents&)>& 
   if (options.loops < 1) return fail("--loops wants a number of passes from 1 on");
   if (options.seconds < 1) return fail("--seconds wants a number of seconds from 1 on");
 
+  // Audio goes through the chip and the synthesizer; a VGM file takes the
+  // FM writes as they are. The synthesizer loads its soundfont on a thread
+  // of its own while the drives are set up and the song is read.
+  SoundEngineConfig config;
+  config.rate_hz = kRateHz;
+  config.midi_synth = true;
+  config.soundfont = options.soundfont;
+  if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
+  std::optional<RenderPipeline> pipeline;
+  if (kind == OutputKind::kAudio) pipeline.emplace(config);
+
   RenderHost host;
   PosixFileStore files;
   pc::Pc pc(host, files);
@@ -457,23 +468,14 @@ int render_song(const Options& options, const std::function<void(SongEvents&)>& 
   std::vector<uint8_t> bytes;
   if (!read_song(*song, bytes, error)) return fail(error);
 
-  SoundEngineConfig config;
-  config.rate_hz = kRateHz;
-  config.midi_synth = true;
-  config.soundfont = options.soundfont;
-  if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
   SongEvents events;
   pc.fm_port.add_sink(&events);
   pc.dsp.add_sink(&events);
   if (listen) listen(events);
   const RenderSignals signals(AudioFile::temp_path(out));
-  // Audio goes through the chip and the synthesizer; a VGM file takes the
-  // FM writes as they are.
-  std::optional<RenderPipeline> pipeline;
   std::optional<AudioFile> file;
   SongExport song_export(kind, prog, events);
   if (kind == OutputKind::kAudio) {
-    pipeline.emplace(config);
     events.add_fm_sink(&*pipeline);
     events.add_midi_sink(&*pipeline);
     file.emplace(out, format);

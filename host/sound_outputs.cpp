@@ -3,6 +3,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "host/audio_sdl.h"
@@ -75,7 +76,7 @@ class LiveSound : public SoundOutputs {
     SoundEngineConfig config{kLiveRateHz, core, with_synth, options.soundfont, 1.0f, 1.0f};
     engine_ = std::make_unique<SoundEngine>(config);
     std::string description, error;
-    audio_ = SdlAudio::open(*engine_, pc_.now_ms(), description, error);
+    audio_ = SdlAudio::open(*engine_, pc_.now_ms(), options.audio_buffer_frames, description, error);
     if (!audio_) {
       engine_.reset();
       notices.push_back(startup_notice("Audio: " + error + ", running silently"));
@@ -83,7 +84,8 @@ class LiveSound : public SoundOutputs {
     }
     pc_.fm_port.add_sink(engine_.get());
     pc_.dsp.add_sink(engine_.get());
-    notices.push_back(startup_notice("Audio: " + description + ", FM core " + opl_core_name(core)));
+    notices.push_back(startup_notice("Audio: " + description + ", FM core " + opl_core_name(core) + ", latency " +
+                                     std::to_string(std::lround(audio_->latency_ms())) + " ms"));
   }
 
   void open_midi(const std::string& midi, const Options& options, std::vector<std::string>& notices) {

@@ -43,6 +43,20 @@ TEST(Options, RefusedInput) {
   EXPECT_EQ(parse({"--render="}).errors, std::vector<std::string>{"--render wants a song file: --render=SONG.sod"});
 }
 
+// The audio buffer is a power of two that a device can keep up with.
+TEST(Options, AudioBufferFrames) {
+  EXPECT_EQ(parse({}).audio_buffer_frames, 256);
+  for (const char* frames : {"64", "1024", "8192"}) {
+    const host::Options o = parse({std::string("--audio-buffer=") + frames});
+    EXPECT_TRUE(o.errors.empty()) << frames;
+    EXPECT_EQ(o.audio_buffer_frames, std::stoi(frames));
+  }
+  for (const char* frames : {"0", "32", "100", "16384", "lots"})
+    EXPECT_FALSE(parse({std::string("--audio-buffer=") + frames}).errors.empty()) << frames;
+  EXPECT_EQ(parse({"--audio-buffer=1000"}).errors,
+            std::vector<std::string>{"--audio-buffer wants a power of two from 64 to 8192 frames, got 1000"});
+}
+
 // What is wrong with a MIDI output or a soundfont is said at once, naming it.
 TEST(Options, MidiOutputsAndSoundfontsAreChecked) {
   const std::string not_a_font = ::testing::TempDir() + "/not_a_font.sf2";

@@ -145,8 +145,30 @@ TEST_F(SoundOutputsTest, DummyAudioDeviceCarriesFmAndTheSynthesizer) {
   auto sound = host::open_live_sound(options, pc, notices, error);
   ASSERT_TRUE(sound) << error;
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_NE(notices[0].find("Audio: SDL dummy, 48000 Hz, FM core nuked"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("Audio: SDL dummy, 48000 Hz, 256-frame buffers, FM core nuked, latency "),
+            std::string::npos)
+      << notices[0];
   EXPECT_NE(notices[1].find("MIDI: built-in synthesizer, TimGM6mb.sf2"), std::string::npos) << notices[1];
+}
+
+// Larger buffers are asked for as given, and the latency they bring is told:
+// two buffers and the resampler's look-ahead.
+TEST_F(SoundOutputsTest, AudioBufferSizeIsAskedForAndItsLatencyTold) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::Options options;
+  options.midi = "none";
+  options.audio_buffer_frames = 2048;
+  std::vector<std::string> notices;
+  std::string error;
+  auto sound = host::open_live_sound(options, pc, notices, error);
+  ASSERT_TRUE(sound) << error;
+  const std::string& audio = notices.at(0);
+  EXPECT_NE(audio.find("48000 Hz, 2048-frame buffers"), std::string::npos) << audio;
+  const size_t at = audio.find("latency ");
+  ASSERT_NE(at, std::string::npos) << audio;
+  const int latency_ms = std::stoi(audio.substr(at + 8));
+  EXPECT_GE(latency_ms, 2 * 2048 * 1000 / 48000) << audio;
+  EXPECT_LE(latency_ms, 2 * 2048 * 1000 / 48000 + 25) << audio;
 }
 
 // Idle, the audio device is held and the engine computes nothing; a note
@@ -158,7 +180,7 @@ TEST_F(SoundOutputsTest, IdleAudioDeviceIsHeldUntilTheNextEvent) {
   std::string description, error;
   const auto start = std::chrono::steady_clock::now();
   auto elapsed_ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
-  auto audio = host::SdlAudio::open(engine, 0, description, error);
+  auto audio = host::SdlAudio::open(engine, 0, host::SdlAudio::kDefaultBufferFrames, description, error);
   ASSERT_TRUE(audio) << error;
   auto wait_for = [](const std::function<bool()>& condition) {
     for (int i = 0; i < 1000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
