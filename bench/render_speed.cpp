@@ -124,14 +124,17 @@ int quietly(const std::function<int()>& fn) {
   return result;
 }
 
-// The fastest of seven runs: the one least disturbed by other work on the
-// machine.
-double best_seconds(const std::function<void()>& fn) {
-  double best = 1e9;
+// The fastest of seven runs of each: the one least disturbed by other work
+// on the machine. The runs take turns, so that a stretch in which the
+// machine is slower falls on all of them alike.
+std::vector<double> best_seconds(const std::vector<std::function<void()>>& fns) {
+  std::vector<double> best(fns.size(), 1e9);
   for (int i = 0; i < 7; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (size_t f = 0; f < fns.size(); ++f) {
+      const auto start = std::chrono::steady_clock::now();
+      fns[f]();
+      best[f] = std::min(best[f], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
   }
   return best;
 }
@@ -237,8 +240,9 @@ int alone(const std::string& song, double seconds, int pace_frames, const fs::pa
     return 1;
   std::erase_if(events.fm, [&](const auto& w) { return w.time_ms > 1000 * seconds; });
   std::erase_if(events.midi, [&](const auto& m) { return m.time_ms > 1000 * seconds; });
-  const double fm_s = best_seconds([&] { raw_fm(events, host::OplCore::nuked, seconds); });
-  const double synth_s = best_seconds([&] { synth_alone(events, seconds); });
+  const std::vector<double> best = best_seconds({[&] { raw_fm(events, host::OplCore::nuked, seconds); },
+                                                 [&] { synth_alone(events, seconds); }});
+  const double fm_s = best[0], synth_s = best[1];
   std::printf("FM core and synthesizer alone: %.2f%% of a core (FM %.2f%%, synthesizer %.2f%%)\n",
               100 * (fm_s + synth_s) / seconds, 100 * fm_s / seconds, 100 * synth_s / seconds);
   if (pace_frames > 0) {
@@ -263,9 +267,10 @@ void measure(const std::string& name, const std::string& song, const fs::path& d
       return;
     }
     const double audio_s = seconds_of(out);
-    const double fm_s = best_seconds([&] { raw_fm(events, core, audio_s); });
-    const double synth_s = best_seconds([&] { synth_alone(events, audio_s); });
-    const double render_s = best_seconds([&] { quietly([&] { return host::render_song(options); }); });
+    const std::vector<double> best = best_seconds({[&] { raw_fm(events, core, audio_s); },
+                                                   [&] { synth_alone(events, audio_s); },
+                                                   [&] { quietly([&] { return host::render_song(options); }); }});
+    const double fm_s = best[0], synth_s = best[1], render_s = best[2];
     std::printf("%-6s %-5s %5.1f s of audio: raw FM core %.3f s, synthesizer alone %.3f s, render %.3f s: "
                 "%.2f x the slower\n",
                 name.c_str(), core_name, audio_s, fm_s, synth_s, render_s, render_s / std::max(fm_s, synth_s));

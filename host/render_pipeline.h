@@ -1,8 +1,8 @@
 // A song's timed events to audio, with the FM chip and the synthesizer each
 // computing on a thread of its own. The events are cut into blocks at the
 // points the caller renders up to; each block goes to both threads, and
-// their outputs come back mixed, block by block, in order. At most a few
-// blocks are in flight, so memory stays bounded whatever the song's length.
+// their outputs come back mixed, block by block, in order. At most sixteen
+// blocks (four seconds) are in flight, so memory stays bounded whatever the song's length.
 // The result is the very stream a SoundEngine renders from the same events.
 //
 //   RenderPipeline pipeline(config);
