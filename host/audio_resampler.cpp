@@ -73,7 +73,8 @@ Resampler::Resampler(int in_rate_hz, int out_rate_hz) : in_rate_hz_(in_rate_hz),
 }
 
 void Resampler::restart_at(int64_t out_frame) {
-  if (soxr_) soxr_clear(soxr_);
+  if (log_) log_->steps.push_back({Log::Kind::restart, out_frame});
+  else if (soxr_) soxr_clear(soxr_);
   ready_.clear();
   ready_from_ = 0;
   pulled_ = out_frame;
@@ -93,6 +94,11 @@ int64_t Resampler::input_needed(int64_t out_frames) const {
 void Resampler::push(const float* in, int n) {
   if (n <= 0) return;
   pushed_ += n;
+  if (log_) {
+    log_->steps.push_back({Log::Kind::push, n});
+    log_->input.insert(log_->input.end(), in, in + n);
+    return;
+  }
   if (!soxr_) {
     ready_.insert(ready_.end(), in, in + n);
     return;
@@ -113,14 +119,49 @@ void Resampler::push(const float* in, int n) {
 }
 
 void Resampler::pull(float* out, int n) {
+  if (log_) {
+    log_->steps.push_back({Log::Kind::pull, n, out});
+    pulled_ += n;
+    return;
+  }
   const size_t have = std::min(static_cast<size_t>(n), ready_.size() - ready_from_);
   std::copy_n(ready_.begin() + static_cast<std::ptrdiff_t>(ready_from_), have, out);
   std::fill(out + have, out + n, 0.0f);  // only if too little was pushed
+  taken(have, n);
+}
+
+void Resampler::drop(int n) {
+  if (log_) {
+    log_->steps.push_back({Log::Kind::drop, n});
+    pulled_ += n;
+    return;
+  }
+  taken(std::min(static_cast<size_t>(n), ready_.size() - ready_from_), n);
+}
+
+// have of the n frames pulled came from the converted ones.
+void Resampler::taken(size_t have, int n) {
   ready_from_ += have;
   pulled_ += n;
   if (ready_from_ > 16384) {
     ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(ready_from_));
     ready_from_ = 0;
+  }
+}
+
+void Resampler::replay(const Log& log) {
+  const float* input = log.input.data();
+  for (const Log::Step& step : log.steps) {
+    const int n = static_cast<int>(step.n);
+    switch (step.kind) {
+      case Log::Kind::push:
+        push(input, n);
+        input += n;
+        break;
+      case Log::Kind::pull: pull(step.out, n); break;
+      case Log::Kind::drop: drop(n); break;
+      case Log::Kind::restart: restart_at(step.n); break;
+    }
   }
 }
 

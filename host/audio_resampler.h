@@ -2,6 +2,11 @@
 // libsoxr (linear phase, its high quality). Output frame m is the input
 // stream read at time m / out_rate (the library takes out its own delay).
 // It looks ahead: input_needed() says how much input the next pull needs.
+//
+// A resampler can also record instead of convert: its positions move as
+// before, but what it is given and asked for goes into a Log, and another
+// resampler of the same rates replays the log, on another thread, into
+// the very outputs the recording one was asked to fill.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +18,21 @@ namespace host {
 
 class Resampler {
  public:
+  struct Log {
+    enum class Kind { push, pull, drop, restart };
+    struct Step {
+      Kind kind;
+      int64_t n;           // samples pushed, frames pulled or dropped; the restart frame
+      float* out = nullptr;  // where pulled frames go
+    };
+    std::vector<Step> steps;
+    std::vector<float> input;  // the samples of the pushes, one after another
+    void clear() {
+      steps.clear();
+      input.clear();
+    }
+  };
+
   Resampler(int in_rate_hz, int out_rate_hz);
   ~Resampler();
   Resampler(const Resampler&) = delete;
@@ -37,6 +57,14 @@ class Resampler {
   void push(const float* in, int n);
   // Produces n frames; input_needed(output_pulled() + n) must be pushed.
   void pull(float* out, int n);
+  // As pull, for frames nobody hears.
+  void drop(int n);
+
+  // From now on records into log (nullptr: converts again). The outputs of
+  // the pulls must stay in place until the log is replayed.
+  void record_into(Log* log) { log_ = log; }
+  // Does what a recording resampler logged.
+  void replay(const Log& log);
 
  private:
   int64_t in_rate_hz_;
@@ -48,6 +76,8 @@ class Resampler {
   int64_t pulled_ = 0;
   std::vector<float> ready_;  // converted, not yet pulled, from ready_from_
   size_t ready_from_ = 0;
+  void taken(size_t have, int n);
+  Log* log_ = nullptr;  // recording into it
 };
 
 }  // namespace host

@@ -118,9 +118,8 @@ void FmStream::wake(int64_t restart_frame, int64_t write_sample) {
   chip_pos_ = silent_until;
   silence_.assign(static_cast<size_t>(chip_pos_ - resampler_.input_pushed()), 0.0f);
   resampler_.push(silence_.data(), static_cast<int>(silence_.size()));
-  silence_.resize(static_cast<size_t>(frames_ - restart_frame));
   run_chip_until(resampler_.input_needed(frames_));
-  resampler_.pull(silence_.data(), static_cast<int>(silence_.size()));
+  resampler_.drop(static_cast<int>(frames_ - restart_frame));
 }
 
 }  // namespace host

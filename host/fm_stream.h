@@ -53,6 +53,9 @@ class FmStream {
   bool has_pending() const { return !pending_.empty(); }
   // While resting: frames of silence pass without being rendered.
   void pass_silence(int64_t frames);
+  // The resampling is left to whoever replays log, with a resampler of the
+  // chip's rate and this stream's (nullptr: done here again).
+  void defer_resampling(Resampler::Log* log) { resampler_.record_into(log); }
   // How far ahead of the output the chip must run: a write must be in
   // before the output comes this near its time.
   double lookahead_ms() const { return resampler_.lookahead() * 1000.0 / OplChip::kRateHz; }

@@ -26,9 +26,11 @@ struct RenderPipeline::Block {
   int64_t frames = 0;
   std::vector<FmWrite> fm;
   std::vector<MidiByte> midi;
+  Resampler::Log fm_resampling;  // the chip's samples, to go to the output rate
   std::vector<float> fm_out;     // mono
   std::vector<float> synth_out;  // stereo
-  bool fm_done = false;
+  bool chip_done = false;
+  bool fm_done = false;  // chip and resampler
   bool synth_done = false;
 };
 
@@ -36,9 +38,10 @@ struct RenderPipeline::Block {
 class RenderPipeline::Lane {
  public:
   using Work = std::function<void(Block&)>;
-  // first runs on the lane's thread before any block.
-  Lane(Work work, bool Block::*done, std::function<void()> first = {})
-      : work_(std::move(work)), first_(std::move(first)), done_(done), thread_([this] { run(); }) {}
+  // first runs on the lane's thread before any block; a block done goes
+  // on to next.
+  Lane(Work work, bool Block::*done, std::function<void()> first = {}, Lane* next = nullptr)
+      : work_(std::move(work)), first_(std::move(first)), done_(done), next_(next), thread_([this] { run(); }) {}
   ~Lane() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -77,12 +80,14 @@ class RenderPipeline::Lane {
         (*block).*done_ = true;
       }
       done_signal_.notify_all();
+      if (next_) next_->submit(std::move(block));
     }
   }
 
   Work work_;
   std::function<void()> first_;
   bool Block::*done_;
+  Lane* next_;
   std::mutex mutex_;
   std::condition_variable wake_, done_signal_;
   std::deque<std::shared_ptr<Block>> queue_;
@@ -93,16 +98,20 @@ class RenderPipeline::Lane {
 RenderPipeline::RenderPipeline(const SoundEngineConfig& config)
     : config_(config),
       fm_(std::make_unique<FmStream>(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent)),
+      resampler_(OplChip::kRateHz, config.rate_hz),
       open_(std::make_shared<Block>()) {
   // Both streams render in the engine's steps, so that the result is its.
+  // The FM stream's resampling is done on a lane after the chip's.
+  resample_lane_ = std::make_unique<Lane>([this](Block& b) { resampler_.replay(b.fm_resampling); }, &Block::fm_done);
   fm_lane_ = std::make_unique<Lane>(
       [this](Block& b) {
         for (const auto& w : b.fm) fm_->add(w.time_ms, w.reg, w.value);
         b.fm_out.resize(static_cast<size_t>(b.frames));
+        fm_->defer_resampling(&b.fm_resampling);
         for (int64_t at = 0; at < b.frames; at += kChunkFrames)
           fm_->render(b.fm_out.data() + at, static_cast<int>(std::min<int64_t>(kChunkFrames, b.frames - at)));
       },
-      &Block::fm_done);
+      &Block::chip_done, std::function<void()>(), resample_lane_.get());
   if (!config.midi_synth) return;
   auto loaded = std::make_shared<std::promise<void>>();
   synth_loaded_ = loaded->get_future().share();
@@ -137,6 +146,7 @@ std::string RenderPipeline::synth_error() const {
 RenderPipeline::~RenderPipeline() {
   // The lanes finish what they hold before the streams go.
   fm_lane_.reset();
+  resample_lane_.reset();
   synth_lane_.reset();
 }
 
@@ -176,7 +186,8 @@ std::shared_ptr<RenderPipeline::Block> RenderPipeline::fresh_block() {
   block->frames = 0;
   block->fm.clear();
   block->midi.clear();
-  block->fm_done = block->synth_done = false;
+  block->fm_resampling.clear();
+  block->chip_done = block->fm_done = block->synth_done = false;
   return block;
 }
 
@@ -192,7 +203,7 @@ void RenderPipeline::dispatch() {
 void RenderPipeline::deliver_oldest() {
   std::shared_ptr<Block> block = std::move(in_flight_.front());
   in_flight_.pop_front();
-  fm_lane_->wait_for(*block);
+  resample_lane_->wait_for(*block);
   if (synth_lane_) synth_lane_->wait_for(*block);
   mixed_.resize(static_cast<size_t>(block->frames) * 2);
   for (size_t i = 0; i < block->fm_out.size(); ++i) mixed_[2 * i] = mixed_[2 * i + 1] = block->fm_out[i];

@@ -1,6 +1,6 @@
-// A song's timed events to audio, with the FM chip and the synthesizer each
-// computing on a thread of its own. The events are cut into blocks at the
-// points the caller renders up to; each block goes to both threads, and
+// A song's timed events to audio, with the FM chip, its resampler and the
+// synthesizer each computing on a thread of its own. The events are cut into blocks at the
+// points the caller renders up to; each block goes to every thread, and
 // their outputs come back mixed, block by block, in order. At most sixteen
 // blocks (four seconds) are in flight, so memory stays bounded whatever the song's length.
 // The result is the very stream a SoundEngine renders from the same events.
@@ -60,9 +60,11 @@ class RenderPipeline : public pc::FmSink, public pc::MidiSink {
 
   SoundEngineConfig config_;
   std::unique_ptr<FmStream> fm_;
+  Resampler resampler_;  // does the FM stream's resampling, after it
   std::unique_ptr<SynthStream> synth_;  // made on the synthesizer's lane
   std::shared_future<void> synth_loaded_;
   std::unique_ptr<Lane> fm_lane_;
+  std::unique_ptr<Lane> resample_lane_;
   std::unique_ptr<Lane> synth_lane_;
   std::shared_ptr<Block> open_;  // the block events go into
   std::deque<std::shared_ptr<Block>> in_flight_;

@@ -268,7 +268,9 @@ TEST(SoundEngineTest, KeyOnAfterAVoiceLoadLandsOnItsSample) {
 }
 
 // A busy song's events, rendered row by row: on one thread by the engine,
-// and through the render pipeline's two threads; sample for sample the same.
+// and through the render pipeline's threads; sample for sample the same.
+// Halfway, every note is let go and the song waits six seconds: the
+// streams rest and wake again, the FM stream's resampler started afresh.
 TEST(RenderPipelineTest, ParallelRenderEqualsTheEngineSampleForSample) {
   const host::SoundEngineConfig config{.rate_hz = 48000, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = {}};
   host::SoundEngine engine(config);
@@ -295,6 +297,13 @@ TEST(RenderPipelineTest, ParallelRenderEqualsTheEngineSampleForSample) {
   // 40 rows of 117.3 ms: FM chords and drum and piano notes, off a row later.
   double t = 0;
   for (int row = 0; row < 40; ++row, t += 117.3) {
+    if (row == 20) {
+      for (int ch = 0; ch < 9; ++ch) fm(t, 0xB0 + ch, 0x11), fm(t, 0x80 + ops[ch], 0x0F), fm(t, 0x83 + ops[ch], 0x0F);
+      t += 6000;
+      engine.render_until(t - 100, single);
+      pipeline.render_until(t - 100);
+      EXPECT_TRUE(engine.resting()) << "the chip and the synthesizer rest in the pause";
+    }
     for (int ch = 0; ch < 9; ++ch) {
       fm(t, 0xB0 + ch, 0x11);
       if ((row + ch) % 3 == 0) fm(t + 0.4 * ch, 0xA0 + ch, 0x80 + 9 * row), fm(t + 0.4 * ch, 0xB0 + ch, 0x31);
