@@ -1,11 +1,12 @@
 // MIDI timing at a JACK input: 40 note-ons a row delay of 229 ms apart, sent
-// when a real clock reaches each row and stamped with its time (as the
-// player does), through RtMidi's JACK output (each message at the start of
+// by a PC on the real clock after a delay of a row each and stamped with
+// the PC's time (as the player does), through RtMidi's JACK output (each message at the start of
 // the next period) and through our own JACK output (each at its frame), on
 // a JACK server of our own on its dummy backend at periods of 256 and 1024
 // frames. Prints the mean and worst difference of the spacing at the input
 // from the spacing of the stamps (what the output adds; target: at most
-// 1 ms) and from the row delay (that, plus how late the sender woke).
+// 1 ms) and from the row delay (that, plus what is left of how late the
+// sender woke).
 // Run: bench_jack_midi.
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 
 #include "host/jack_midi_out.h"
 #include "host/midi_ports.h"
+#include "pc/pc.h"
 #include "tests/host/jack_capture.h"
 
 namespace {
@@ -49,30 +51,62 @@ pid_t start_jackd(const std::string& server, int period) {
 struct Spacing {
   std::vector<double> stamped_ms;   // between the stamps of successive note-ons
   std::vector<double> received_ms;  // between their arrivals at the input
+  bool clock_jumped = false;        // the server's frame counter leapt
 };
 
-// Plays the rows into sink, stamping each message with the clock's time
-// when it is sent.
+// The real clock, waited on as the editor's host waits: asleep, and the
+// last 0.3 ms spun.
+class RealClock : public pc::Host {
+ public:
+  explicit RealClock(std::chrono::steady_clock::time_point origin) : origin_(origin) {}
+  double now_ms() override {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin_).count();
+  }
+  void wait_until(pc::Pc&, double deadline_ms) override {
+    std::this_thread::sleep_until(origin_ + std::chrono::microseconds(std::llround((deadline_ms - 0.3) * 1000)));
+    while (now_ms() < deadline_ms) {
+    }
+  }
+  void idle(pc::Pc&) override {}
+
+ private:
+  std::chrono::steady_clock::time_point origin_;
+};
+
+// Plays the rows into sink, stamping each message with the PC's time when
+// it is sent.
 Spacing play_rows(pc::MidiSink& sink, test::JackCapture& in, std::chrono::steady_clock::time_point origin) {
-  auto now_ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count(); };
-  const double first_ms = now_ms() + 200;
+  RealClock clock(origin);
+  pc::Pc pc(clock);
+  pc.delay_ms(200);
   Spacing spacing;
   double last_ms = 0;
   for (int row = 0; row < kRows; ++row) {
-    std::this_thread::sleep_until(origin + std::chrono::microseconds(std::llround((first_ms + row * kRowMs) * 1000)));
-    const double t = now_ms();
+    if (row > 0) pc.delay_ms(static_cast<unsigned>(kRowMs));
+    const double t = pc.now_ms();
     for (uint8_t b : {uint8_t(0x99), uint8_t(36), uint8_t(0x40)}) sink.midi_byte(t, b);
     if (row > 0) spacing.stamped_ms.push_back(t - last_ms);
     last_ms = t;
   }
   for (int i = 0; i < 100 && in.count() < size_t(kRows); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto got = in.messages();
-  for (size_t i = 1; i < got.size(); ++i)
-    spacing.received_ms.push_back((got[i].frame - got[i - 1].frame) * 1000.0 / kRateHz);
+  for (size_t i = 1; i < got.size(); ++i) {
+    spacing.received_ms.push_back(static_cast<int32_t>(got[i].frame - got[i - 1].frame) * 1000.0 / kRateHz);
+    // Rows a few periods apart at most: what lies further off is not a
+    // frame of the same clock.
+    if (std::fabs(spacing.received_ms.back() - kRowMs) > kRowMs) spacing.clock_jumped = true;
+  }
   return spacing;
 }
 
 void report(const char* path, int period, const Spacing& spacing) {
+  // A starved dummy server has been seen to lose its frame counter (it
+  // leapt by a billion frames and back) and messages with it.
+  if (spacing.clock_jumped) {
+    std::printf("period %4d, %-22s the server's frame clock leapt during the run: no figure, run again\n", period,
+                path);
+    return;
+  }
   if (spacing.received_ms.size() != spacing.stamped_ms.size()) {
     std::printf("period %4d, %-22s only %zu note-ons arrived\n", period, path, spacing.received_ms.size() + 1);
     return;

@@ -1,5 +1,6 @@
 #include "pc/pc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pc {
@@ -21,7 +22,7 @@ uint16_t Pc::timer_tick() {
 }
 
 void Pc::set_virtual_time(bool on) {
-  if (on && !virtual_time_) virtual_now_ms_ = host_.now_ms();
+  if (on && !virtual_time_) virtual_now_ms_ = now_ms();
   virtual_time_ = on;
 }
 
@@ -30,7 +31,9 @@ void Pc::delay_ms(unsigned ms) {
     virtual_now_ms_ += ms;
     return;
   }
-  host_.wait_until(*this, now_ms() + ms);
+  const double deadline_ms = now_ms() + ms;
+  host_.wait_until(*this, deadline_ms);
+  late_ms_ = std::clamp(host_.now_ms() - deadline_ms, 0.0, kForgivenLateMs);
 }
 
 bool Pc::key_waiting() {
@@ -38,12 +41,16 @@ bool Pc::key_waiting() {
     host_.poll(*this);
     return true;
   }
+  forget_lateness();
   host_.idle(*this);
   return keyboard.has_key();
 }
 
 uint8_t Pc::read_key() {
-  while (!keyboard.has_key()) host_.idle(*this);
+  while (!keyboard.has_key()) {
+    forget_lateness();
+    host_.idle(*this);
+  }
   return keyboard.read();
 }
 

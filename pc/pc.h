@@ -80,7 +80,9 @@ class Pc {
   Dsp dsp;
 
   Host& host() { return host_; }
-  double now_ms() { return virtual_time_ ? virtual_now_ms_ : host_.now_ms(); }
+  // The PC's clock: the host's, less how late the host woke from the last
+  // delay (see delay_ms).
+  double now_ms() { return virtual_time_ ? virtual_now_ms_ : host_.now_ms() - late_ms_; }
   // While on, time is the PC's own: delays pass at once and the tick
   // follows them (a calibration on an ideal machine, a faster-than-real
   // render). Turned off, the host's clock is back.
@@ -88,7 +90,13 @@ class Pc {
   bool virtual_time() const { return virtual_time_; }
   // The low word of the BIOS tick count at 0040:006C.
   uint16_t timer_tick();
+  // DELAY: a DOS delay loop ends on its deadline. A host that wakes late
+  // (a busy machine) has the lateness, up to kForgivenLateMs, taken off
+  // the clock: what the program does next carries the deadline's time, and
+  // the next delay ends on time again, so a song's rows keep their rhythm
+  // on the FM chip and the MIDI line. A longer stall is real and stays.
   void delay_ms(unsigned ms);
+  static constexpr double kForgivenLateMs = 10;
 
   // KEYPRESSED: a key or pending scan code waits. The host has its turn
   // on every call: finding none, it waits a moment for input, so a polling
@@ -115,8 +123,12 @@ class Pc {
   };
 
   Host& host_;
+  // Back on the host's clock: waiting for input, there is no rhythm to keep.
+  void forget_lateness() { late_ms_ = 0; }
+
   bool virtual_time_ = false;
   double virtual_now_ms_ = 0;
+  double late_ms_ = 0;  // how late the host woke from the last delay
   PortBus ports_;
   KeyboardPort keyboard_port_;
 };

@@ -40,6 +40,8 @@ class ScriptHost : public pc::Host {
 
   // Virtual time one poll of an idle program costs.
   double idle_ms = 1.0;
+  // How late a wait for time ends, as a busy machine wakes a program late.
+  double wake_late_ms = 0;
   int idle_calls = 0;
   static constexpr int kSpinLimit = 1000;
 

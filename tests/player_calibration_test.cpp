@@ -7,8 +7,9 @@
 
 namespace {
 
-// A clock that jumps to each deadline, late by a fixed time (the screen
-// output of a calibration pass on a slow machine), or that stands still.
+// A clock that jumps to each deadline, late by a fixed time, or that stands
+// still. Of the lateness, what the PC forgives is a late wake-up; the rest
+// stands for the screen output of a calibration pass on a slow machine.
 class ModelClock : public pc::Host {
  public:
   explicit ModelClock(double late_ms = 0, bool frozen = false) : late_ms_(late_ms), frozen_(frozen) {}
@@ -34,9 +35,10 @@ struct Machine {
 TEST(CalibrationTest, SettlesWhereTwoPassesTakeOneAndAHalfTicks) {
   const Machine machines[] = {
       {"ideal", 0, false, 40, 42},
-      {"10 ms of output per pass", 10, false, 31, 33},
+      {"woken late by what the PC forgives", pc::Pc::kForgivenLateMs, false, 40, 42},
+      {"10 ms of output per pass", 10 + pc::Pc::kForgivenLateMs, false, 31, 33},
       {"tick never advances", 0, true, 160, 160},
-      {"two ticks in every pass", 200, false, 0, 0},
+      {"two ticks in every pass", 200 + pc::Pc::kForgivenLateMs, false, 0, 0},
   };
   for (const Machine& m : machines) {
     ModelClock clock(m.late_ms, m.frozen);

@@ -264,6 +264,26 @@ TEST_F(PlayerTest, MidiNoteThenContinueThenNoteOff) {
   EXPECT_EQ(prog->X3[1], 60);
 }
 
+// A machine that wakes the player late does not move its rows: the notes
+// keep the row delay apart. A stall longer than the PC forgives is heard.
+TEST_F(PlayerTest, RowsKeepTheirTimesWhenTheHostWakesLate) {
+  mark(1);
+  const struct {
+    double late_ms;
+    double row_ms;  // the rows' spacing on the MIDI line
+  } cases[] = {{0, kRowMs}, {3, kRowMs}, {pc::Pc::kForgivenLateMs, kRowMs}, {25, kRowMs + 25 - pc::Pc::kForgivenLateMs}};
+  for (const auto& c : cases) {
+    host.wake_late_ms = c.late_ms;
+    midi.bytes.clear();
+    midi.times_ms.clear();
+    play();
+    const std::vector<PlayedRow> rows = played();
+    ASSERT_EQ(rows.size(), 16u) << c.late_ms;
+    for (size_t i = 1; i < rows.size(); ++i)
+      EXPECT_NEAR(rows[i].time_ms - rows[i - 1].time_ms, c.row_ms, 1e-9) << "late by " << c.late_ms << ", row " << i;
+  }
+}
+
 TEST_F(PlayerTest, SwitchedOffTrackSendsItsNoteOffsButNoNoteOn) {
   prog->KAMA[1] = 3;
   prog->KAMA[2] = 18;  // FM channel 2
