@@ -23,14 +23,14 @@ void Console::GOTOXY(int x, int y) {
 
 void Console::CLRSCR() {
   for (int row = y1_; row <= y2_; ++row)
-    for (int column = x1_; column <= x2_; ++column) pc_.screen.at(column, row) = {' ', TEXTATTR};
+    for (int column = x1_; column <= x2_; ++column) pc_.screen.put(column, row, {' ', TEXTATTR});
   cursor_x_ = 1;
   cursor_y_ = 1;
 }
 
 void Console::CLREOL() {
   const int row = y1_ + cursor_y_ - 1;
-  for (int column = x1_ + cursor_x_ - 1; column <= x2_; ++column) pc_.screen.at(column, row) = {' ', TEXTATTR};
+  for (int column = x1_ + cursor_x_ - 1; column <= x2_; ++column) pc_.screen.put(column, row, {' ', TEXTATTR});
 }
 
 void Console::TEXTCOLOR(int color) {
@@ -42,8 +42,8 @@ void Console::TEXTBACKGROUND(int color) { TEXTATTR = static_cast<uint8_t>((TEXTA
 
 void Console::scroll_up() {
   for (int row = y1_; row < y2_; ++row)
-    for (int column = x1_; column <= x2_; ++column) pc_.screen.at(column, row) = pc_.screen.cell(column, row + 1);
-  for (int column = x1_; column <= x2_; ++column) pc_.screen.at(column, y2_) = {' ', TEXTATTR};
+    for (int column = x1_; column <= x2_; ++column) pc_.screen.put(column, row, pc_.screen.cell(column, row + 1));
+  for (int column = x1_; column <= x2_; ++column) pc_.screen.put(column, y2_, {' ', TEXTATTR});
 }
 
 void Console::line_feed() {
@@ -71,7 +71,7 @@ void Console::put(uint8_t ch) {
     default:
       break;
   }
-  pc_.screen.at(x1_ + cursor_x_ - 1, y1_ + cursor_y_ - 1) = {ch, TEXTATTR};
+  pc_.screen.put(x1_ + cursor_x_ - 1, y1_ + cursor_y_ - 1, {ch, TEXTATTR});
   if (++cursor_x_ > width()) {
     cursor_x_ = 1;
     line_feed();
@@ -137,5 +137,5 @@ bool Console::read_line(std::string& line, size_t max_length) {
 
 void Console::FILLWIN(uint8_t ch, uint8_t attr) {
   for (int row = y1_; row <= y2_; ++row)
-    for (int column = x1_; column <= x2_; ++column) pc_.screen.at(column, row) = {ch, attr};
+    for (int column = x1_; column <= x2_; ++column) pc_.screen.put(column, row, {ch, attr});
 }

@@ -5,7 +5,7 @@ namespace pc {
 std::string TextScreen::row_text(int row) const {
   std::string text;
   text.reserve(kColumns);
-  for (int column = 1; column <= kColumns; ++column) text.push_back(static_cast<char>(at(column, row).ch));
+  for (int column = 1; column <= kColumns; ++column) text.push_back(static_cast<char>(cell(column, row).ch));
   return text;
 }
 

@@ -19,16 +19,18 @@ class TextScreen {
   static constexpr int kRows = 25;
 
   // Cells are addressed as (column, row) from 1, as the program sees them.
-  Cell& at(int column, int row) {
+  void put(int column, int row, Cell cell) {
+    Cell& at = cells_[index(column, row)];
+    if (at == cell) return;
+    at = cell;
     ++generation_;
-    return cells_[index(column, row)];
   }
-  const Cell& at(int column, int row) const { return cells_[index(column, row)]; }
-  const Cell& cell(int column, int row) const { return at(column, row); }
+  const Cell& cell(int column, int row) const { return cells_[index(column, row)]; }
 
   // Characters of one row as raw code page 437 bytes (80 of them).
   std::string row_text(int row) const;
-  // Counts writes, so a front end can tell cheaply that nothing changed.
+  // Counts changes, so a front end can tell cheaply that nothing changed
+  // (a screen that writes the same cells on every pass changes nothing).
   uint64_t generation() const { return generation_; }
 
  private:

@@ -111,7 +111,7 @@ TEST_F(EditorKeysTest, PromptWaitsForTheSecondKey) {
 
 TEST_F(EditorKeysTest, PromptPlaceTextsAndTheBlanksThatCloseThem) {
   auto mark_prompt_place = [](pc::Pc& p) {
-    for (int c = 48; c <= 75; ++c) p.screen.at(c, 23) = {'Z', 0x71};
+    for (int c = 48; c <= 75; ++c) p.screen.put(c, 23, {'Z', 0x71});
   };
   // The first prompt stands while the handler waits for its key.
   EXPECT_FALSE(edit());

@@ -158,9 +158,9 @@ TEST_F(EditorScreenTest, NoteTextsInTheirCells) {
 
 TEST_F(EditorScreenTest, LaterPassesRedrawWithoutClearing) {
   step([](pc::Pc& p) {
-    p.screen.at(9, 21) = {'Z', 0x07};  // the blank row is cleared only once
-    p.screen.at(4, 8) = {'Q', 0x07};   // nor is the command column redrawn
-    p.screen.at(10, 6) = {'#', 0x07};  // a cell is
+    p.screen.put(9, 21, {'Z', 0x07});  // the blank row is cleared only once
+    p.screen.put(4, 8, {'Q', 0x07});   // nor is the command column redrawn
+    p.screen.put(10, 6, {'#', 0x07});  // a cell is
     p.keyboard.push_extended(key::kDown);
   });
   open_editor();

@@ -43,7 +43,7 @@ TEST(LiveHost, EveryChangeIsDrawnHoweverSlowTheFrontEnd) {
       host::LiveHost host(front_end);
       pc::Pc pc(host);
       for (char ch : std::string("abcde")) {
-        pc.screen.at(1, 1).ch = static_cast<uint8_t>(ch);
+        pc.screen.put(1, 1, {static_cast<uint8_t>(ch), pc.screen.cell(1, 1).attr});
         // Waiting for a key (idle polls), or playing rows of 10 ms, which
         // leave less room than a slow draw takes. A change waits at most a
         // refresh interval beyond the first chance to draw it.

@@ -53,9 +53,9 @@ TEST_F(Renderer, FirstUpdateDrawsAllThenOnlyChanges) {
   EXPECT_EQ(runs[0].cells.size(), 80u);
   EXPECT_TRUE(mirror.update(host::compose_frame(screen, mouse)).empty());
 
-  screen.at(10, 3) = {'X', 0x1E};
-  screen.at(11, 3) = {'Y', 0x1E};
-  screen.at(80, 25) = {'Z', 0x07};
+  screen.put(10, 3, {'X', 0x1E});
+  screen.put(11, 3, {'Y', 0x1E});
+  screen.put(80, 25, {'Z', 0x07});
   runs = mirror.update(host::compose_frame(screen, mouse));
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0], (host::CellRun{10, 3, {{'X', 0x1E}, {'Y', 0x1E}}}));
@@ -68,7 +68,7 @@ TEST_F(Renderer, FirstUpdateDrawsAllThenOnlyChanges) {
 TEST_F(Renderer, VisiblePointerInvertsItsCell) {
   mouse.set_installed(true);
   mouse.reset();
-  screen.at(11, 4) = {'a', 0x1E};
+  screen.put(11, 4, {'a', 0x1E});
   mouse.host_move(8 * 10, 8 * 3);
   EXPECT_EQ(host::compose_frame(screen, mouse)[3 * 80 + 10].attr, 0x1E);  // hidden after reset
   mouse.show();
@@ -131,8 +131,8 @@ TEST(ColorStyle, SixteenColoursAndTheEightColourFallback) {
 TEST(ScreenText, RowsWithoutTrailingBlanks) {
   pc::TextScreen screen;
   const std::string bye = "  Bye bye....";
-  for (size_t i = 0; i < bye.size(); ++i) screen.at(static_cast<int>(i) + 1, 3).ch = static_cast<uint8_t>(bye[i]);
-  screen.at(1, 4).ch = 201;
+  for (size_t i = 0; i < bye.size(); ++i) screen.put(static_cast<int>(i) + 1, 3, {static_cast<uint8_t>(bye[i]), screen.cell(static_cast<int>(i) + 1, 3).attr});
+  screen.put(1, 4, {201, screen.cell(1, 4).attr});
   EXPECT_EQ(host::screen_text(screen), "\n\n  Bye bye....\n\xe2\x95\x94\n");
 }
 
