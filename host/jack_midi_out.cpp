@@ -4,6 +4,7 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,16 +107,22 @@ int JackMidiOut::process(uint32_t frames, void* self) {
 
 // A message sent at frame f of the clock goes out at frame f + one period:
 // in the period after the one in which it was sent, at the same offset.
-// One that is late goes out at the start of this period.
+// One that is late goes out at the start of this period. Every message is
+// sent at its time, so none can be due much later than a period ahead: one
+// that seems due a second or more ahead met a server whose frame clock
+// leapt (a starved dummy server has been seen to), and goes out now rather
+// than wait for a frame that may never come.
 void JackMidiOut::write_period(uint32_t frames) {
   void* buffer = jack_port_get_buffer(port_, frames);
   jack_midi_clear_buffer(buffer);
   const jack_nframes_t period_start = jack_last_frame_time(client_);
+  const auto implausibly_far = static_cast<int32_t>(std::max<jack_nframes_t>(jack_get_sample_rate(client_), frames));
   uint32_t last_offset = 0;
   Message message;
   while (jack_ringbuffer_peek(queue_, reinterpret_cast<char*>(&message), sizeof message) == sizeof message) {
     const jack_nframes_t due = jack_time_to_frames(client_, message.time_us) + frames;
-    const int32_t offset = static_cast<int32_t>(due - period_start);  // wraps with the frame counter
+    int32_t offset = static_cast<int32_t>(due - period_start);  // wraps with the frame counter
+    if (offset >= implausibly_far) offset = 0;
     if (offset >= static_cast<int32_t>(frames)) break;
     last_offset = std::max(last_offset, static_cast<uint32_t>(std::max(offset, 0)));
     jack_midi_event_write(buffer, last_offset, message.bytes, message.size);
