@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,8 +240,8 @@ int alone(const std::string& song, double seconds, int pace_frames, const fs::pa
     return 1;
   std::erase_if(events.fm, [&](const auto& w) { return w.time_ms > 1000 * seconds; });
   std::erase_if(events.midi, [&](const auto& m) { return m.time_ms > 1000 * seconds; });
-  const std::vector<double> best = best_seconds({[&] { raw_fm(events, host::OplCore::nuked, seconds); },
-                                                 [&] { synth_alone(events, seconds); }});
+  const std::vector<double> best =
+      best_seconds({[&] { raw_fm(events, host::OplCore::nuked, seconds); }, [&] { synth_alone(events, seconds); }});
   const double fm_s = best[0], synth_s = best[1];
   std::printf("FM core and synthesizer alone: %.2f%% of a core (FM %.2f%%, synthesizer %.2f%%)\n",
               100 * (fm_s + synth_s) / seconds, 100 * fm_s / seconds, 100 * synth_s / seconds);
@@ -267,9 +267,9 @@ void measure(const std::string& name, const std::string& song, const fs::path& d
       return;
     }
     const double audio_s = seconds_of(out);
-    const std::vector<double> best = best_seconds({[&] { raw_fm(events, core, audio_s); },
-                                                   [&] { synth_alone(events, audio_s); },
-                                                   [&] { quietly([&] { return host::render_song(options); }); }});
+    const std::vector<double> best =
+        best_seconds({[&] { raw_fm(events, core, audio_s); }, [&] { synth_alone(events, audio_s); },
+                      [&] { quietly([&] { return host::render_song(options); }); }});
     const double fm_s = best[0], synth_s = best[1], render_s = best[2];
     std::printf("%-6s %-5s %5.1f s of audio: raw FM core %.3f s, synthesizer alone %.3f s, render %.3f s: "
                 "%.2f x the slower\n",

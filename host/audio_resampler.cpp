@@ -73,8 +73,11 @@ Resampler::Resampler(int in_rate_hz, int out_rate_hz) : in_rate_hz_(in_rate_hz),
 }
 
 void Resampler::restart_at(int64_t out_frame) {
-  if (log_) log_->steps.push_back({Log::Kind::restart, out_frame});
-  else if (soxr_) soxr_clear(soxr_);
+  if (log_) {
+    log_->steps.push_back({Log::Kind::restart, out_frame});
+  } else if (soxr_) {
+    soxr_clear(soxr_);
+  }
   ready_.clear();
   ready_from_ = 0;
   pulled_ = out_frame;

@@ -22,7 +22,7 @@ class Resampler {
     enum class Kind { push, pull, drop, restart };
     struct Step {
       Kind kind;
-      int64_t n;           // samples pushed, frames pulled or dropped; the restart frame
+      int64_t n;             // samples pushed, frames pulled or dropped; the restart frame
       float* out = nullptr;  // where pulled frames go
     };
     std::vector<Step> steps;

@@ -60,7 +60,7 @@ class RenderPipeline : public pc::FmSink, public pc::MidiSink {
 
   SoundEngineConfig config_;
   std::unique_ptr<FmStream> fm_;
-  Resampler resampler_;  // does the FM stream's resampling, after it
+  Resampler resampler_;                 // does the FM stream's resampling, after it
   std::unique_ptr<SynthStream> synth_;  // made on the synthesizer's lane
   std::shared_future<void> synth_loaded_;
   std::unique_ptr<Lane> fm_lane_;

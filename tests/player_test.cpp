@@ -271,7 +271,8 @@ TEST_F(PlayerTest, RowsKeepTheirTimesWhenTheHostWakesLate) {
   const struct {
     double late_ms;
     double row_ms;  // the rows' spacing on the MIDI line
-  } cases[] = {{0, kRowMs}, {3, kRowMs}, {pc::Pc::kForgivenLateMs, kRowMs}, {25, kRowMs + 25 - pc::Pc::kForgivenLateMs}};
+  } cases[] = {
+      {0, kRowMs}, {3, kRowMs}, {pc::Pc::kForgivenLateMs, kRowMs}, {25, kRowMs + 25 - pc::Pc::kForgivenLateMs}};
   for (const auto& c : cases) {
     host.wake_late_ms = c.late_ms;
     midi.bytes.clear();

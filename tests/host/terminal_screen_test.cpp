@@ -131,7 +131,9 @@ TEST(ColorStyle, SixteenColoursAndTheEightColourFallback) {
 TEST(ScreenText, RowsWithoutTrailingBlanks) {
   pc::TextScreen screen;
   const std::string bye = "  Bye bye....";
-  for (size_t i = 0; i < bye.size(); ++i) screen.put(static_cast<int>(i) + 1, 3, {static_cast<uint8_t>(bye[i]), screen.cell(static_cast<int>(i) + 1, 3).attr});
+  for (size_t i = 0; i < bye.size(); ++i)
+    screen.put(static_cast<int>(i) + 1, 3,
+               {static_cast<uint8_t>(bye[i]), screen.cell(static_cast<int>(i) + 1, 3).attr});
   screen.put(1, 4, {201, screen.cell(1, 4).attr});
   EXPECT_EQ(host::screen_text(screen), "\n\n  Bye bye....\n\xe2\x95\x94\n");
 }
