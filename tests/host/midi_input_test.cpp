@@ -42,7 +42,9 @@ class MidiInputTest : public HostDriveTest {
  protected:
   void SetUp() override {
     if (!DummyJackServer::installed()) GTEST_SKIP() << "jackd is not installed";
-    server_ = std::make_unique<DummyJackServer>("midi-in-test", 256);
+    // Long periods: a starved dummy server at short ones has been seen to
+    // lose its frame clock, and messages with it.
+    server_ = std::make_unique<DummyJackServer>("midi-in-test", 1024);
     ASSERT_TRUE(server_->ready()) << "jackd did not start";
     std::string error;
     input_ = host::open_midi_input("jack", error);
