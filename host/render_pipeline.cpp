@@ -6,7 +6,7 @@ namespace host {
 
 namespace {
 constexpr int64_t kBlockFrames = 12000;  // a quarter of a second at 48 kHz
-// Four seconds of audio in flight (about 2.3 MB of buffers): enough that a
+// Four seconds of audio in flight (about 3 MB of buffers): enough that a
 // block heavy for one lane and light for the other evens out, so that each
 // lane runs at its own pace rather than both at the slower one's per block.
 constexpr size_t kMaxInFlight = 16;
