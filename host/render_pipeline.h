@@ -1,9 +1,10 @@
 // A song's timed events to audio, with the FM chip, its resampler and the
-// synthesizer each computing on a thread of its own. The events are cut into blocks at the
-// points the caller renders up to; each block goes to every thread, and
-// their outputs come back mixed, block by block, in order. At most sixteen
-// blocks (four seconds) are in flight, so memory stays bounded whatever the song's length.
-// The result is the very stream a SoundEngine renders from the same events.
+// synthesizer each computing on a thread of its own. The events are cut
+// into blocks at the points the caller renders up to; each block goes to
+// every thread, and their outputs come back mixed, block by block, in
+// order. At most sixteen blocks (four seconds) are in flight, so memory
+// stays bounded whatever the song's length. The result is the very stream
+// a SoundEngine renders from the same events.
 //
 //   RenderPipeline pipeline(config);
 //   pipeline.on_audio = [&](const std::vector<float>& stereo) { file.write(stereo); };
