@@ -46,22 +46,48 @@ std::string version_path(const std::string& folder, const std::string& name, int
   return folder + name + (n < 10 ? ".b0" : ".b") + std::to_string(n);
 }
 
-// Makes room for a new NAME.bak: the oldest version goes first, then each
-// older one moves one number on. Nothing moves when there is no NAME.sod to
-// become the new backup. False with the error when a version cannot move,
-// so the write stops before a backup is lost.
-bool shift_versions(const pc::Drives& drives, const std::string& folder, const std::string& name,
-                    pc::WriteResult& error) {
+// The versions a write moved one number on to make room for a new
+// NAME.bak: numbers lowest .. top - 1 went to lowest + 1 .. top, and the
+// oldest (NAME.b09) was set aside as NAME.b10 when no number was free.
+struct VersionRoom {
+  int lowest = 0;
+  int top = 0;
+  bool oldest_set_aside = false;
+};
+
+// Puts the versions back where they were: the write that needed the room
+// failed, and must cost none of them.
+void give_back_room(const pc::Drives& drives, const std::string& folder, const std::string& name,
+                    const VersionRoom& room) {
+  for (int n = room.lowest; n < room.top; ++n)
+    drives.rename(version_path(folder, name, n + 1), version_path(folder, name, n));
+  if (room.oldest_set_aside)
+    drives.rename(version_path(folder, name, kNumberedVersions + 1), version_path(folder, name, kNumberedVersions));
+}
+
+// Makes room for a new NAME.bak: the versions below the first free number
+// move one number on (none when NAME.bak is free). Nothing moves when there
+// is no NAME.sod to become the new backup. False with the error when a
+// version cannot move; then all are back where they were.
+bool make_version_room(const pc::Drives& drives, const std::string& folder, const std::string& name,
+                       VersionRoom& room, pc::WriteResult& error) {
   if (!drives.stat(folder + name + ".sod").exists) return true;
-  drives.remove(version_path(folder, name, kNumberedVersions));
-  for (int n = kNumberedVersions - 1; n >= 0; --n) {
-    const std::string from = version_path(folder, name, n);
-    if (!drives.stat(from).exists) continue;
-    const pc::WriteResult moved = drives.rename(from, version_path(folder, name, n + 1));
-    if (!moved.ok()) {
-      error = moved;
+  int first_free = 0;
+  while (first_free < kNumberedVersions && drives.stat(version_path(folder, name, first_free)).exists) ++first_free;
+  room = {first_free, first_free, false};
+  if (first_free == kNumberedVersions && drives.stat(version_path(folder, name, kNumberedVersions)).exists) {
+    drives.remove(version_path(folder, name, kNumberedVersions + 1));  // left by a write that never ended
+    error = drives.rename(version_path(folder, name, kNumberedVersions), version_path(folder, name, kNumberedVersions + 1));
+    if (!error.ok()) return false;
+    room.oldest_set_aside = true;
+  }
+  for (int n = first_free - 1; n >= 0; --n) {
+    error = drives.rename(version_path(folder, name, n), version_path(folder, name, n + 1));
+    if (!error.ok()) {
+      give_back_room(drives, folder, name, room);
       return false;
     }
+    room.lowest = n;
   }
   return true;
 }
@@ -69,8 +95,9 @@ bool shift_versions(const pc::Drives& drives, const std::string& folder, const s
 // Replaces NAME.sod in a DOS folder so that a failure at any moment leaves
 // the old or the new file whole: the older versions move one place on, the
 // new song goes to NAME.tmp, is flushed, the old file is kept as NAME.bak,
-// and NAME.tmp is renamed over NAME.sod. On success store_path is the file
-// written.
+// and NAME.tmp is renamed over NAME.sod. A write that fails puts the older
+// versions back, so trying again costs none. On success store_path is the
+// file written.
 bool save_song(const pc::Drives& drives, const std::string& folder, const std::string& name,
                const std::vector<uint8_t>& bytes, std::string& store_path, pc::WriteResult& error) {
   const std::string target = folder + name + ".sod";
@@ -79,14 +106,23 @@ bool save_song(const pc::Drives& drives, const std::string& folder, const std::s
     error = {pc::FileStatus::kMissing, "the song folder " + folder + " is missing"};
     return false;
   }
-  if (!shift_versions(drives, folder, name, error)) return false;
+  // A song file the user made read-only is kept as it is: not replaced,
+  // nor given a backup.
+  if (drives.stat(target).read_only) {
+    error = {pc::FileStatus::kFailed, target + " is read-only", std::errc::permission_denied};
+    return false;
+  }
+  VersionRoom room;
+  if (!make_version_room(drives, folder, name, room, error)) return false;
   const pc::WriteResult written =
       drives.replace(target, bytes, {folder + name + ".tmp", version_path(folder, name, 0)});
   if (!written.ok()) {
+    give_back_room(drives, folder, name, room);
     error = written;
     if (written.status == pc::FileStatus::kMissing) error.error = "the song folder " + folder + " is missing";
     return false;
   }
+  if (room.oldest_set_aside) drives.remove(version_path(folder, name, kNumberedVersions + 1));
   store_path = *resolved;
   return true;
 }
@@ -284,18 +320,13 @@ void SongFiles::DISKW() {
   }
   song_named = true;
   song_window(*this, " - WRITE  MUSIC  -", NAME, "    Writing...");
-  // A song file the user made read-only is kept as it is: not replaced,
-  // nor given a backup.
-  if (pc.drives.stat(song_folder(DAR) + NAME + ".sod").read_only) {
-    song_notice(*this, {" Write error ...", " file is read-only", " song not saved"});
-    INITIALIZE();
-    return;
-  }
   const std::vector<uint8_t> bytes = song_image::encode(*this, *this);
   std::string written;
   pc::WriteResult error;
   if (!save_song(pc.drives, song_folder(DAR), NAME, bytes, written, error)) {
-    if (const char* reason = write_error_reason(error.cause)) {
+    if (pc.drives.stat(song_folder(DAR) + NAME + ".sod").read_only) {
+      song_notice(*this, {" Write error ...", " file is read-only", " song not saved"});
+    } else if (const char* reason = write_error_reason(error.cause)) {
       song_notice(*this, {" Write error ...", reason, " song not saved"});
     } else {
       song_notice(*this, {" Write error ...", " song not saved"});

@@ -334,22 +334,43 @@ TEST_F(SongFileTest, WriteErrorShowsInTheSongWindowAndEndsOnTheBaseScreen) {
   EXPECT_EQ(trimmed(row(1)), " Sambrelovintrax V.0.3");
 }
 
+// Failed writes, tried again and again, cost neither the song file nor any
+// of its older versions; the next write that succeeds keeps them all.
 TEST_F(SongFileTest, FailedWriteLeavesTheOldFileAndTheSongWhole) {
-  fill_song(1, 1);
-  ASSERT_TRUE(write_song("SONG"));
-  const std::vector<uint8_t> old_file = read_file("editor/songdata/SONG.sod");
+  std::vector<std::string> names = {"SONG.sod", "SONG.bak"};
+  for (int n = 1; n <= 9; ++n) names.push_back("SONG.b0" + std::to_string(n));
+  for (size_t i = 0; i < names.size(); ++i) {  // every version in use
+    fill_song(1, 1 + static_cast<int>(i));
+    ASSERT_TRUE(write_song("SONG"));
+  }
+  auto folder_files = [&] {
+    std::vector<std::vector<uint8_t>> files;
+    for (const std::string& name : names) files.push_back(read_file("editor/songdata/" + name));
+    return files;
+  };
+  const auto before = folder_files();
   fill_song(3, 2);
   const SongFields song = fields_of(*prog);
   const std::vector<uint8_t> clean = prog->clean_song_image;
   // A folder where the temporary file would go makes the write fail.
   make_folder("editor/songdata/SONG.tmp");
-  key(' ');
-  ASSERT_TRUE(write_song("SONG"));
-  EXPECT_EQ(read_file("editor/songdata/SONG.sod"), old_file);
+  const std::vector<std::string> listed = folder_names("editor/songdata");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    key(' ');
+    ASSERT_TRUE(write_song("SONG"));
+    EXPECT_TRUE(folder_files() == before) << "attempt " << attempt;
+    EXPECT_EQ(folder_names("editor/songdata"), listed) << "attempt " << attempt;
+    EXPECT_TRUE(pc.keyboard.has_key());
+    pc.keyboard.flush();
+  }
   EXPECT_TRUE(fields_of(*prog) == song);
   EXPECT_EQ(prog->clean_song_image, clean);
   EXPECT_TRUE(prog->song_needs_rescue());
-  EXPECT_TRUE(pc.keyboard.has_key());
+
+  remove_files("editor/songdata/SONG.tmp");
+  ASSERT_TRUE(write_song("SONG"));
+  const auto after = folder_files();
+  for (size_t v = 1; v < names.size(); ++v) EXPECT_EQ(after[v], before[v - 1]) << names[v];
 }
 
 TEST_F(SongFileTest, AReadOnlySongFileIsNotReplaced) {
@@ -371,6 +392,20 @@ TEST_F(SongFileTest, AReadOnlySongFileIsNotReplaced) {
   EXPECT_FALSE(file_exists("editor/songdata/SONG.bak"));
   EXPECT_FALSE(file_exists("editor/songdata/SONG.tmp"));
   EXPECT_TRUE(prog->song_needs_rescue());
+
+  // Nor is a read-only rescue file, nor are its versions moved.
+  std::string message;
+  ASSERT_TRUE(prog->write_rescue(message));
+  ASSERT_TRUE(prog->write_rescue(message));
+  const std::vector<uint8_t> rescue = read_file("editor/songdata/RESCUE.sod");
+  const std::vector<uint8_t> rescue_backup = read_file("editor/songdata/RESCUE.bak");
+  memory.set_read_only(store_path("editor/songdata/RESCUE.sod"), true);
+  prog->N[0][2] = 77;
+  EXPECT_FALSE(prog->write_rescue(message));
+  EXPECT_NE(message.find("RESCUE.sod is read-only"), std::string::npos) << message;
+  EXPECT_EQ(read_file("editor/songdata/RESCUE.sod"), rescue);
+  EXPECT_EQ(read_file("editor/songdata/RESCUE.bak"), rescue_backup);
+  EXPECT_FALSE(file_exists("editor/songdata/RESCUE.b01"));
 }
 
 TEST_F(SongFileTest, SongFolderThatIsAFileShowsAnError) {
