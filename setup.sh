@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config dpkg-dev
+  build-essential cmake pkg-config dpkg-dev file
   libncurses-dev libadplug-dev libsdl2-dev zlib1g-dev libx11-dev librtmidi-dev libfluidsynth-dev libsndfile1-dev libasound2-dev libjack-dev libsoxr-dev
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -78,8 +78,7 @@ void Resampler::restart_at(int64_t out_frame) {
   } else if (soxr_) {
     soxr_clear(soxr_);
   }
-  ready_.clear();
-  ready_from_ = 0;
+  ready_from_ = ready_end_ = 0;
   pulled_ = out_frame;
   pushed_ = out_frame * in_rate_hz_ / out_rate_hz_;
 }
@@ -103,22 +102,29 @@ void Resampler::push(const float* in, int n) {
     return;
   }
   if (!soxr_) {
-    ready_.insert(ready_.end(), in, in + n);
+    make_room(static_cast<size_t>(n));
+    std::copy_n(in, n, ready_.begin() + static_cast<std::ptrdiff_t>(ready_end_));
+    ready_end_ += static_cast<size_t>(n);
     return;
   }
   // Room for all the output this input can give, and some the library held.
-  size_t room = static_cast<size_t>(n * out_rate_hz_ / in_rate_hz_) + 4096;
-  size_t at = ready_.size();
+  const size_t room = static_cast<size_t>(n * out_rate_hz_ / in_rate_hz_) + 4096;
   size_t used_all = 0;
   while (used_all < static_cast<size_t>(n)) {
-    ready_.resize(at + room);
+    make_room(room);
     size_t used = 0, made = 0;
-    soxr_process(soxr_, in + used_all, static_cast<size_t>(n) - used_all, &used, ready_.data() + at, room, &made);
+    soxr_process(soxr_, in + used_all, static_cast<size_t>(n) - used_all, &used, ready_.data() + ready_end_, room,
+                 &made);
     used_all += used;
-    at += made;
+    ready_end_ += made;
     if (used == 0 && made == 0) break;  // the library takes no more: a fault
   }
-  ready_.resize(at);
+}
+
+// The buffer only grows (it soon has the size the stream needs), so the
+// audio thread neither allocates nor clears memory on each push.
+void Resampler::make_room(size_t frames) {
+  if (ready_.size() < ready_end_ + frames) ready_.resize(ready_end_ + frames);
 }
 
 void Resampler::pull(float* out, int n) {
@@ -127,7 +133,7 @@ void Resampler::pull(float* out, int n) {
     pulled_ += n;
     return;
   }
-  const size_t have = std::min(static_cast<size_t>(n), ready_.size() - ready_from_);
+  const size_t have = std::min(static_cast<size_t>(n), ready_end_ - ready_from_);
   std::copy_n(ready_.begin() + static_cast<std::ptrdiff_t>(ready_from_), have, out);
   std::fill(out + have, out + n, 0.0f);  // only if too little was pushed
   taken(have, n);
@@ -139,7 +145,7 @@ void Resampler::drop(int n) {
     pulled_ += n;
     return;
   }
-  taken(std::min(static_cast<size_t>(n), ready_.size() - ready_from_), n);
+  taken(std::min(static_cast<size_t>(n), ready_end_ - ready_from_), n);
 }
 
 // have of the n frames pulled came from the converted ones.
@@ -147,7 +153,9 @@ void Resampler::taken(size_t have, int n) {
   ready_from_ += have;
   pulled_ += n;
   if (ready_from_ > 16384) {
-    ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(ready_from_));
+    std::copy(ready_.begin() + static_cast<std::ptrdiff_t>(ready_from_),
+              ready_.begin() + static_cast<std::ptrdiff_t>(ready_end_), ready_.begin());
+    ready_end_ -= ready_from_;
     ready_from_ = 0;
   }
 }

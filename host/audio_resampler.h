@@ -74,8 +74,10 @@ class Resampler {
   int64_t period_frames_ = 0;
   int64_t pushed_ = 0;
   int64_t pulled_ = 0;
-  std::vector<float> ready_;  // converted, not yet pulled, from ready_from_
+  std::vector<float> ready_;  // converted, not yet pulled: ready_from_ .. ready_end_
   size_t ready_from_ = 0;
+  size_t ready_end_ = 0;
+  void make_room(size_t frames);
   void taken(size_t have, int n);
   Log* log_ = nullptr;  // recording into it
 };

@@ -43,8 +43,9 @@ std::vector<std::string> fill_user_drive(const fs::path& from, const fs::path& t
   if (ec) return {"cannot make " + to.string() + ": " + ec.message()};
   // The order file goes too: the copy then lists as its source does.
   const fs::path order = from / PosixFileStore::kOrderFile;
-  if (fs::exists(order, ec) && !fs::exists(to / PosixFileStore::kOrderFile, ec))
-    fs::copy_file(order, to / PosixFileStore::kOrderFile, ec);
+  if (fs::exists(order, ec) && !fs::exists(to / PosixFileStore::kOrderFile, ec) &&
+      !fs::copy_file(order, to / PosixFileStore::kOrderFile, ec))
+    problems.push_back("cannot copy " + (to / PosixFileStore::kOrderFile).string() + ": " + ec.message());
   // Copy in the source's own listing order, so that sound numbers (a sound's
   // place in its folder's listing) come out as the bundle made them.
   PosixFileStore store;
@@ -59,8 +60,12 @@ std::vector<std::string> fill_user_drive(const fs::path& from, const fs::path& t
       problems.insert(problems.end(), deeper.begin(), deeper.end());
     } else if (!fs::exists(target, ec)) {
       // The copy keeps its time of change, which orders files made at once.
-      if (fs::copy_file(*item, target, ec)) fs::last_write_time(target, fs::last_write_time(*item, ec), ec);
-      if (ec) problems.push_back("cannot copy " + target.string() + ": " + ec.message());
+      if (!fs::copy_file(*item, target, ec)) {
+        problems.push_back("cannot copy " + target.string() + ": " + ec.message());
+        continue;
+      }
+      std::error_code time_ec;  // a copy whose time cannot be kept is still a good copy
+      fs::last_write_time(target, fs::last_write_time(*item, time_ec), time_ec);
     }
   }
   return problems;

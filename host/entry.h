@@ -27,6 +27,10 @@ std::optional<std::filesystem::path> locate_song(const Options& options, const s
 
 // Writes a whole file beside its place and renames it there, so a failed
 // write leaves no half file; false and an error text on failure.
+// Reads a song file whole and checks it: false with the reason when it is
+// missing, unreadable or no song (one longer than any song is refused by
+// its size, unread). Padding after the song is told on standard error.
+bool read_song(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error);
 bool write_file_whole(const std::filesystem::path& out, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Where the editor runs: the window when asked for (if there is a display)

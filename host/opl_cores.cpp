@@ -43,8 +43,8 @@ class NukedEngine : public OplCoreEngine {
   void skip(int64_t samples) override {
     const int64_t counted = std::max<int64_t>(0, samples - kRenderedAtEnd);
     skip_clocks(counted);
-    std::vector<int16_t> scratch(static_cast<size_t>(samples - counted));
-    render(scratch.data(), static_cast<int>(scratch.size()));
+    int16_t scratch[kRenderedAtEnd];
+    render(scratch, static_cast<int>(samples - counted));
   }
 
  private:

@@ -203,35 +203,6 @@ class RenderHost : public pc::Host {
   double now_ms_ = 0;
 };
 
-bool read_song(const fs::path& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    error = "no song file " + path.string();
-    return false;
-  }
-  // A file longer than the longest song is refused by its size, unread.
-  const uintmax_t size = fs::file_size(path, ec);
-  if (!ec && size > song_image::kLongestFileBytes) {
-    error = path.string() + " is not a song file: " + song_image::describe(song_image::Status::kTooLong);
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(song_image::kLongestFileBytes + 1, 0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) {
-    error = "cannot read " + path.string();
-    return false;
-  }
-  const song_image::Status status = song_image::check(bytes);
-  if (status != song_image::Status::kOk) {
-    error = path.string() + " is not a song file: " + song_image::describe(status);
-    return false;
-  }
-  if (const size_t surplus = song_image::surplus_bytes(bytes); surplus > 0)
-    std::fprintf(stderr, "sambrelovintrax: %s: %zu bytes of padding after the song ignored\n", path.c_str(), surplus);
-  return true;
-}
 
 // The song a --render value names: a song of the song folder by its name
 // part, with or without ".sod", in any case (as the loader finds it), else
@@ -415,6 +386,36 @@ class SongExport {
 };
 
 }  // namespace
+
+bool read_song(const fs::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    error = "no song file " + path.string();
+    return false;
+  }
+  // A file longer than the longest song is refused by its size, unread.
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!ec && size > song_image::kLongestFileBytes) {
+    error = path.string() + " is not a song file: " + song_image::describe(song_image::Status::kTooLong);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(song_image::kLongestFileBytes + 1, 0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  const song_image::Status status = song_image::check(bytes);
+  if (status != song_image::Status::kOk) {
+    error = path.string() + " is not a song file: " + song_image::describe(status);
+    return false;
+  }
+  if (const size_t surplus = song_image::surplus_bytes(bytes); surplus > 0)
+    std::fprintf(stderr, "sambrelovintrax: %s: %zu bytes of padding after the song ignored\n", path.c_str(), surplus);
+  return true;
+}
 
 std::optional<fs::path> locate_song(const Options& options, const std::string& wanted, std::string& error) {
   RenderHost host;

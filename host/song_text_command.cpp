@@ -67,13 +67,8 @@ int print_song_text(const Options& options) {
   const std::optional<fs::path> found = locate_song(options, options.to_text, error);
   if (!found) return fail(error);
   const fs::path path = *found;
-  std::string raw;
-  if (!read_all(path, raw)) return fail("cannot read the song file " + path.string());
-  const std::vector<uint8_t> bytes(raw.begin(), raw.end());
-  const song_image::Status status = song_image::check(bytes);
-  if (status != song_image::Status::kOk) {
-    return fail(path.string() + " is not a song file: " + song_image::describe(status));
-  }
+  std::vector<uint8_t> bytes;
+  if (!read_song(path, bytes, error)) return fail(error);
   std::string name = path.stem().string();
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   std::fputs(song_text::to_text(bytes, name).c_str(), stdout);

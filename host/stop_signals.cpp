@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -47,10 +48,14 @@ void install_stop_signals() {
 
 int stop_signal() { return g_stop_signal; }
 
+// From signal handlers: the write must not change errno for the code the
+// signal interrupted, which may be about to read it.
 void wake_from_signal() {
   if (g_wake_pipe[1] >= 0) {
+    const int saved_errno = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_wake_pipe[1], &byte, 1);
+    errno = saved_errno;
   }
 }
 

@@ -87,6 +87,11 @@ bool WindowFrontEnd::open(bool want_mouse, std::string& error) {
   }
   source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture_.pixels().data()), picture_.width(),
                                                picture_.height(), 32, picture_.width() * 4, SDL_PIXELFORMAT_RGB888);
+  if (source_ == nullptr) {
+    error = std::string("cannot draw the window: ") + SDL_GetError();
+    close();
+    return false;
+  }
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
     refresh_interval_ms_ = 1000.0 / mode.refresh_rate;

@@ -331,6 +331,7 @@ TEST_F(SongFileTest, WriteErrorShowsInTheSongWindowAndEndsOnTheBaseScreen) {
   });
   key(' ');
   ASSERT_TRUE(run([&] { prog->DISKW(); }));
+  EXPECT_TRUE(host.script_done()) << "the error window was shown and waited for the key";
   EXPECT_EQ(trimmed(row(1)), " Sambrelovintrax V.0.3");
 }
 
@@ -414,6 +415,7 @@ TEST_F(SongFileTest, SongFolderThatIsAFileShowsAnError) {
   step([&](pc::Pc&) { EXPECT_EQ(trimmed(text(20, 12, 19)), " Write error ..."); });
   key(' ');
   ASSERT_TRUE(write_song("SONG"));
+  EXPECT_TRUE(host.script_done()) << "the error window was shown and waited for the key";
   EXPECT_EQ(read_file("editor/songdata"), (std::vector<uint8_t>{1, 2, 3}));
   std::string message;
   EXPECT_FALSE(prog->write_rescue(message));

@@ -8,13 +8,6 @@ set -u
 . "$(dirname "$0")/lib/tmux_session.sh"
 e2e_setup term-e2e "$@"
 
-expect_restored() {
-  [ "$(flags '#{alternate_on}')" = 0 ] || fail "alternate screen still on after exit"
-  [ "$(flags '#{mouse_button_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{mouse_any_flag}')" = 0000 ] || fail "mouse reports still on after exit"
-  [ "$(flags '#{cursor_flag}')" = 1 ] || fail "cursor still hidden after exit"
-  modes_restored || fail "terminal modes not restored"
-}
-
 # Alt-Q answered with $2 ends the program with exit code 0, the end screen
 # left in the restored terminal; $1 names the case in failures.
 quit_and_expect_bye() {

@@ -12,13 +12,6 @@ set -u
 e2e_setup limits-e2e "$@"
 SONGS=$ROOT/editor/songdata
 
-expect_restored() {
-  [ "$(flags '#{alternate_on}')" = 0 ] || fail "$1: alternate screen still on after exit"
-  [ "$(flags '#{mouse_button_flag}#{mouse_sgr_flag}#{mouse_any_flag}')" = 000 ] || fail "$1: mouse reports still on"
-  [ "$(flags '#{cursor_flag}')" = 1 ] || fail "$1: cursor still hidden after exit"
-  modes_restored || fail "$1: terminal modes not restored"
-}
-
 # Waits for the base screen of a program just started.
 to_base_screen() {
   wait_for "Press any key to continue..." || fail "$1: introduction window not shown"

@@ -190,6 +190,9 @@ TEST_F(SongTextCommandTest, FromTextWritesTheSongAndABadTextWritesNothing) {
   EXPECT_EQ(run({"--from-text=" + (dir / "bad.txt").string(), "--out=" + (dir / "BAD.sod").string()}), 1);
   EXPECT_EQ(run({"--from-text=" + (dir / "demo2.txt").string(), "--out=" + (dir / "no name.sod").string()}), 1);
   EXPECT_EQ(run({"--to-text=" + (dir / "bad.txt").string()}), 1) << "not a song file";
+  std::ofstream(dir / "huge.txt").put('x');
+  fs::resize_file(dir / "huge.txt", 3ULL << 30);  // sparse: refused by its size, never read
+  EXPECT_EQ(run({"--to-text=" + (dir / "huge.txt").string()}), 1) << "a file longer than any song";
   for (const auto& entry : fs::directory_iterator(dir)) {
     EXPECT_TRUE(entry.path().extension() == ".txt" || entry.path().filename() == "COPY.sod") << entry.path();
   }

@@ -182,19 +182,15 @@ TEST_F(SoundOutputsTest, IdleAudioDeviceIsHeldUntilTheNextEvent) {
   auto elapsed_ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
   auto audio = host::SdlAudio::open(engine, 0, host::SdlAudio::kDefaultBufferFrames, description, error);
   ASSERT_TRUE(audio) << error;
-  auto wait_for = [](const std::function<bool()>& condition) {
-    for (int i = 0; i < 1000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-  };
-  ASSERT_TRUE(wait_for([&] { return audio->held(); }));
+  ASSERT_TRUE(test::eventually([&] { return audio->held(); }));
   EXPECT_TRUE(engine.idle());
   const double held_from_ms = elapsed_ms(), stream_from_ms = engine.stream_time_ms();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a pause, held throughout
   const double note_ms = elapsed_ms();
   for (uint8_t b : {0x90, 60, 100}) engine.midi_byte(note_ms, b);
   for (uint8_t b : {0x80, 60, 0}) engine.midi_byte(note_ms + 100, b);
-  ASSERT_TRUE(wait_for([&] { return !audio->held(); }));
-  ASSERT_TRUE(wait_for([&] { return audio->held(); })) << "the note rings out and the device is held again";
+  ASSERT_TRUE(test::eventually([&] { return !audio->held(); }));
+  ASSERT_TRUE(test::eventually([&] { return audio->held(); })) << "the note rings out and the device is held again";
   // The time held is counted: the stream moves on with the wall clock. A
   // loaded machine may wake the dummy device late while it runs (the
   // stream then lags, a few hundred ms at worst), but a hold left uncounted
@@ -289,7 +285,7 @@ TEST_P(JackMidiTest, MidiBytesReachAJackInputOnTheFramesOfTheirTimes) {
   ASSERT_TRUE(connected) << error;
   EXPECT_EQ(description, "JACK to sambre-in:midi_in");
   for (uint8_t b : {0x90, 64, 0x40}) connected->midi_byte(pc.now_ms(), b);
-  for (int i = 0; i < 200 && in.count() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  test::eventually([&in] { return in.count() >= 5; });
   ASSERT_EQ(in.count(), 5u);
   EXPECT_EQ(in.messages()[4].bytes, std::vector<uint8_t>({0x90, 64, 0x40}));
   EXPECT_FALSE(host::JackMidiOut::open("sambre-none", "midi_out", "no-such-port", 0, description, error));
