@@ -89,9 +89,9 @@ TEST(Options, MidiOutputsAndSoundfontsAreChecked) {
 // --help names the default of every option that has one.
 TEST(Options, HelpShowsEveryDefault) {
   const std::string help = host::usage();
-  for (const char* option : {"--root", "--drive", "--quick-start", "--no-mouse", "--autosave", "--audio", "--midi=",
-                             "--midi-in", "--soundfont", "--opl-core", "--midi-record", "--opl-record", "--loops",
-                             "--seconds"}) {
+  for (const char* option : {"--root", "--drive", "--quick-start", "--no-mouse", "--window", "--font", "--autosave",
+                             "--audio=", "--audio-buffer", "--midi=", "--midi-in", "--soundfont", "--opl-core",
+                             "--midi-record", "--opl-record", "--loops", "--seconds"}) {
     const size_t at = help.find(option);
     ASSERT_NE(at, std::string::npos) << option;
     const size_t next = help.find("\n  --", at);
