@@ -6,6 +6,7 @@
 
 #include "host/posix_file_store.h"
 #include "host/startup_notice.h"
+#include "pc/folder_order.h"
 
 namespace host {
 
@@ -42,10 +43,10 @@ std::vector<std::string> fill_user_drive(const fs::path& from, const fs::path& t
   fs::create_directories(to, ec);
   if (ec) return {"cannot make " + to.string() + ": " + ec.message()};
   // The order file goes too: the copy then lists as its source does.
-  const fs::path order = from / PosixFileStore::kOrderFile;
-  if (fs::exists(order, ec) && !fs::exists(to / PosixFileStore::kOrderFile, ec) &&
-      !fs::copy_file(order, to / PosixFileStore::kOrderFile, ec))
-    problems.push_back("cannot copy " + (to / PosixFileStore::kOrderFile).string() + ": " + ec.message());
+  const fs::path order = from / pc::FolderOrder::kFileName;
+  if (fs::exists(order, ec) && !fs::exists(to / pc::FolderOrder::kFileName, ec) &&
+      !fs::copy_file(order, to / pc::FolderOrder::kFileName, ec))
+    problems.push_back("cannot copy " + (to / pc::FolderOrder::kFileName).string() + ": " + ec.message());
   // Copy in the source's own listing order, so that sound numbers (a sound's
   // place in its folder's listing) come out as the bundle made them.
   PosixFileStore store;

@@ -113,15 +113,6 @@ void sync_folder(const std::string& path) {
   ::close(fd);
 }
 
-// The names of a folder's order file, one a line.
-std::vector<std::string> recorded_order(const std::string& folder) {
-  std::vector<std::string> names;
-  std::ifstream in(pc::join_path(folder, PosixFileStore::kOrderFile));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) names.push_back(line);
-  return names;
-}
-
 }  // namespace
 
 pc::FileStatus PosixFileStore::read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const {
@@ -150,29 +141,24 @@ pc::FileStatus PosixFileStore::read(const std::string& path, std::vector<uint8_t
 
 std::vector<pc::StoreEntry> PosixFileStore::list(const std::string& folder) const {
   struct Found {
-    size_t recorded;  // place in the folder's order file; past its end if not named there
     int64_t created_ns;
     int64_t modified_ns;
     pc::StoreEntry entry;
   };
-  const std::vector<std::string> order = recorded_order(folder);
   std::vector<Found> found;
   std::error_code ec;
   for (const auto& item : fs::directory_iterator(folder, ec)) {
     const std::string name = item.path().filename().string();
-    if (name == kOrderFile) continue;
     const std::string path = item.path().string();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) continue;
-    const size_t recorded = static_cast<size_t>(std::find(order.begin(), order.end(), name) - order.begin());
-    found.push_back({recorded, creation_ns(path, st), modified_ns(st), {name, info_of(path, st)}});
+    found.push_back({creation_ns(path, st), modified_ns(st), {name, info_of(path, st)}});
   }
-  // A folder's order file, where there is one, names its entries in the
-  // order they came in; the others follow in the order they were made.
-  // Files made within one tick of the host's clock fall back on their times
-  // of change (which a copy keeps), then on their names.
+  // In the order the entries were made (the drives put a folder in the
+  // order its order file records). Files made within one tick of the
+  // host's clock fall back on their times of change (which a copy keeps),
+  // then on their names.
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    if (a.recorded != b.recorded) return a.recorded < b.recorded;
     if (a.created_ns != b.created_ns) return a.created_ns < b.created_ns;
     if (a.modified_ns != b.modified_ns) return a.modified_ns < b.modified_ns;
     return a.entry.name < b.entry.name;

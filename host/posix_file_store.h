@@ -6,11 +6,6 @@ namespace host {
 
 class PosixFileStore : public pc::FileStore {
  public:
-  // A folder's file of entry names in the order they came into it, one a
-  // line: a copied or installed folder lists as its source did. The file is
-  // not listed itself.
-  static constexpr const char* kOrderFile = ".order";
-
   pc::FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const override;
   std::vector<pc::StoreEntry> list(const std::string& folder) const override;
   pc::WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes) override;

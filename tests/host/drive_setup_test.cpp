@@ -69,14 +69,16 @@ TEST_F(DriveSetupTest, AFoldersOrderFileKeepsItsListingOrderWhereverItIsCopied) 
   for (const char* name : {"B.BN0", "C.BN0", "A.BN0", "LATE.BN0"}) put(base / "bank" / name, name);
   put(base / "bank/.order", "A.BN0\nB.BN0\nGONE.BN0\nC.BN0\n");
   host::PosixFileStore store;
-  std::vector<std::string> names;
-  for (const pc::StoreEntry& entry : store.list((base / "bank").string())) names.push_back(entry.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.BN0", "B.BN0", "C.BN0", "LATE.BN0"}));
-
+  auto listed = [&store](const fs::path& folder) {
+    pc::Drives drives(store);
+    drives.map('C', folder.string());
+    std::vector<std::string> names;
+    for (const pc::DirEntry& entry : drives.find("C:\\*", 0)) names.push_back(entry.name);
+    return names;
+  };
+  EXPECT_EQ(listed(base / "bank"), (std::vector<std::string>{"A.BN0", "B.BN0", "C.BN0", "LATE.BN0"}));
   EXPECT_TRUE(host::fill_user_drive(base / "bank", base / "copy").empty());
-  names.clear();
-  for (const pc::StoreEntry& entry : store.list((base / "copy").string())) names.push_back(entry.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.BN0", "B.BN0", "C.BN0", "LATE.BN0"}));
+  EXPECT_EQ(listed(base / "copy"), (std::vector<std::string>{"A.BN0", "B.BN0", "C.BN0", "LATE.BN0"}));
 }
 
 TEST_F(DriveSetupTest, AMissingBundleOrAnUnfillableDriveIsNamedWithItsReason) {

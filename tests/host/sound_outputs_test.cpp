@@ -292,6 +292,9 @@ TEST_P(JackMidiTest, MidiBytesReachAJackInputOnTheFramesOfTheirTimes) {
   EXPECT_EQ(error, "no JACK port no-such-port");
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, JackMidiTest, ::testing::Values(256, 1024));
+// Two periods, long enough for a loaded machine: a starved dummy server at
+// 256 frames has been seen to lose its frame clock and every message with
+// it (bench_jack_midi measures 256 and says when that happens).
+INSTANTIATE_TEST_SUITE_P(Periods, JackMidiTest, ::testing::Values(512, 1024));
 
 }  // namespace
