@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kPromptColumn = 40, kPromptRow = 19;  // column 48 of row 23
-constexpr int kLastPage = 125;
+using song_byte::kLastPage;
 // A typed note moves on to the next page only below this one.
 constexpr int kLastPageForNotes = 124;
 

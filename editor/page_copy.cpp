@@ -1,10 +1,9 @@
 // Page copy.
 #include "console/keys.h"
 #include "editor/editor.h"
+#include "song/song_bytes.h"
 
-namespace {
-constexpr int kLastPage = 125;
-}
+using song_byte::kLastPage;
 
 // COPYAREA: copies the source page (the editor's page) onto a destination
 // page, the switched-on tracks and always the row commands, until ESC.

@@ -1,9 +1,10 @@
 // Table editor, sound picker and the table speed stepper.
 #include "console/keys.h"
 #include "editor/editor.h"
+#include "song/song_bytes.h"
 
 namespace {
-constexpr uint8_t kLastTable = 100;
+using song_byte::kLastTable;
 constexpr uint8_t kLowestSpeed = 10;
 constexpr uint8_t kHighestSpeed = 254;
 constexpr uint8_t kLastPickerPosition = 236;  // top line shows sound 235

@@ -12,7 +12,7 @@ using song_byte::kStopEntry;
 using song_byte::kTableChange;
 constexpr int8_t kHiddenPage = song_byte::kLastPage;  // rows of this page are played, not shown
 constexpr int16_t kFirstClosingLine = 14;  // lines 13..15, counted from 1
-constexpr uint8_t kLastTable = 100;
+using song_byte::kLastTable;
 constexpr uint8_t kFirstFmOutput = 17;
 constexpr uint8_t kLastFmOutput = 25;
 constexpr uint8_t kEscPressed = 1;

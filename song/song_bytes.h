@@ -21,4 +21,7 @@ constexpr int8_t kEnd = 0;
 constexpr int8_t kRepeat = 126;  // RPT: from entry 1 again
 constexpr int8_t kLastPage = 125;
 constexpr int kStopEntry = 250;  // the player's stop entry
+
+// The highest table number; a table change naming a higher one is ignored.
+constexpr uint8_t kLastTable = 100;
 }  // namespace song_byte
