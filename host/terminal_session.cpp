@@ -133,8 +133,17 @@ bool TerminalSession::start(bool want_mouse, std::string& error) {
   install(SIGWINCH, on_resize, SA_RESTART);
   for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(signal, on_crash, SA_RESETHAND | SA_NODEFER);
 
+  // A resize between newterm and our handler went to ncurses' own handler,
+  // whose news we never read: take the size the terminal has now.
+  take_terminal_size();
   adopt_size();
   return true;
+}
+
+void TerminalSession::take_terminal_size() {
+  struct winsize size;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row != LINES || size.ws_col != COLS) resizeterm(size.ws_row, size.ws_col);
 }
 
 // A larger terminal shows the screen in its middle.
@@ -179,9 +188,7 @@ void TerminalSession::restore() {
 bool TerminalSession::follow_resize() {
   if (!g_resized) return false;
   g_resized = 0;
-  struct winsize size;
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
-  resizeterm(size.ws_row, size.ws_col);
+  take_terminal_size();
   adopt_size();
   return true;
 }

@@ -44,6 +44,7 @@ class TerminalSession {
   void draw_too_small_notice();
   void enable_mouse();
   void adopt_size();
+  void take_terminal_size();
 
   void* screen_ = nullptr;  // the ncurses SCREEN
   bool active_ = false;
