@@ -95,14 +95,14 @@ class RenderPipeline::Lane {
   std::thread thread_;  // last: it starts once the rest is ready
 };
 
-RenderPipeline::RenderPipeline(const SoundEngineConfig& config)
-    : config_(config),
-      fm_(std::make_unique<FmStream>(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent)),
-      resampler_(OplChip::kRateHz, config.rate_hz),
-      open_(std::make_shared<Block>()) {
+RenderPipeline::RenderPipeline(const SoundEngineConfig& config) : config_(config), open_(std::make_shared<Block>()) {
+  // The soundfont's load is the longest piece of set-up: it starts first.
+  if (config.midi_synth) start_synth_lane();
   // Both streams render in the engine's steps, so that the result is its.
   // The FM stream's resampling is done on a lane after the chip's.
-  resample_lane_ = std::make_unique<Lane>([this](Block& b) { resampler_.replay(b.fm_resampling); }, &Block::fm_done);
+  fm_ = std::make_unique<FmStream>(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent);
+  resampler_ = std::make_unique<Resampler>(OplChip::kRateHz, config.rate_hz);
+  resample_lane_ = std::make_unique<Lane>([this](Block& b) { resampler_->replay(b.fm_resampling); }, &Block::fm_done);
   fm_lane_ = std::make_unique<Lane>(
       [this](Block& b) {
         for (const auto& w : b.fm) fm_->add(w.time_ms, w.reg, w.value);
@@ -112,7 +112,9 @@ RenderPipeline::RenderPipeline(const SoundEngineConfig& config)
           fm_->render(b.fm_out.data() + at, static_cast<int>(std::min<int64_t>(kChunkFrames, b.frames - at)));
       },
       &Block::chip_done, std::function<void()>(), resample_lane_.get());
-  if (!config.midi_synth) return;
+}
+
+void RenderPipeline::start_synth_lane() {
   auto loaded = std::make_shared<std::promise<void>>();
   synth_loaded_ = loaded->get_future().share();
   synth_lane_ = std::make_unique<Lane>(
@@ -125,8 +127,8 @@ RenderPipeline::RenderPipeline(const SoundEngineConfig& config)
                              static_cast<int>(std::min<int64_t>(kChunkFrames, b.frames - at)));
       },
       &Block::synth_done,
-      [this, loaded, config] {
-        synth_ = std::make_unique<SynthStream>(config.rate_hz, config.soundfont, config.rest_when_silent);
+      [this, loaded] {
+        synth_ = std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent);
         loaded->set_value();
       });
 }

@@ -58,10 +58,11 @@ class RenderPipeline : public pc::FmSink, public pc::MidiSink {
   void dispatch();
   void deliver_oldest();
   std::shared_ptr<Block> fresh_block();
+  void start_synth_lane();
 
   SoundEngineConfig config_;
   std::unique_ptr<FmStream> fm_;
-  Resampler resampler_;                 // does the FM stream's resampling, after it
+  std::unique_ptr<Resampler> resampler_;  // does the FM stream's resampling, after it
   std::unique_ptr<SynthStream> synth_;  // made on the synthesizer's lane
   std::shared_future<void> synth_loaded_;
   std::unique_ptr<Lane> fm_lane_;
