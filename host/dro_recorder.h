@@ -1,6 +1,7 @@
 // Records the FM chip's register writes as a DOSBox Raw OPL capture,
 // version 2.0, OPL2, each write at its PC time (delays in milliseconds).
-// The file is written when the recorder closes.
+// The file is written when the recorder closes; a recorder that goes
+// unclosed leaves the file that was there.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@ class DroRecorder : public pc::FmSink {
  public:
   // Opens the file at once: ok() says whether it can be written.
   explicit DroRecorder(std::string path) : file_(std::move(path)) {}
-  ~DroRecorder() override { close(); }
 
   void fm_write(double time_ms, uint8_t reg, uint8_t value) override;
   bool close();

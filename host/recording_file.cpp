@@ -1,29 +1,73 @@
 #include "host/recording_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
 
-RecordingFile::RecordingFile(std::string path) : path_(std::move(path)) {
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (!file_) failed();
+namespace {
+
+// The file a link points to, so that the link stays a link.
+std::string followed(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target = resolved;
+  std::free(resolved);
+  return target;
 }
 
-RecordingFile::~RecordingFile() {
-  if (file_) std::fclose(file_);
+}  // namespace
+
+RecordingFile::RecordingFile(std::string path) : path_(std::move(path)), target_(followed(path_)) {
+  struct stat info;
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    file_ = std::fopen(target_.c_str(), "wb");
+    if (!file_) failed();
+    return;
+  }
+  // A file the user may not change is refused, as opening it would be.
+  if (exists && ::access(target_.c_str(), W_OK) != 0) {
+    failed();
+    return;
+  }
+  temp_ = target_ + ".part-" + std::to_string(::getpid());
+  file_ = std::fopen(temp_.c_str(), "wb");
+  if (!file_) {
+    temp_.clear();
+    failed();
+  }
 }
+
+RecordingFile::~RecordingFile() { discard(); }
 
 void RecordingFile::failed() {
   if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+}
+
+void RecordingFile::discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
 }
 
 bool RecordingFile::finish(const std::vector<uint8_t>& bytes) {
   if (!file_) return false;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) failed();
+  if (!temp_.empty() && ::fsync(::fileno(file_)) != 0) failed();
   if (std::fclose(file_) != 0) failed();
   file_ = nullptr;
+  if (ok() && !temp_.empty()) {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) failed();
+    else temp_.clear();
+  }
+  discard();  // a temporary left by a failure
   return ok();
 }
 

@@ -1,6 +1,9 @@
 // The file a recorder writes: opened when the recording starts, so a path
 // that cannot be written is known before anything is recorded, and written
 // whole when it ends, with the reason of a failure kept for the user.
+// A regular file is written beside its place and put there only once it is
+// whole: a recording that fails or is never finished leaves the file that
+// was there as it was. A device (/dev/stdout, a pipe) is written directly.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +15,7 @@ namespace host {
 class RecordingFile {
  public:
   explicit RecordingFile(std::string path);
+  // Not finished: nothing is put in place.
   ~RecordingFile();
   RecordingFile(const RecordingFile&) = delete;
   RecordingFile& operator=(const RecordingFile&) = delete;
@@ -20,13 +24,16 @@ class RecordingFile {
   // "cannot write PATH: reason", or empty.
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
-  // Writes the bytes and closes the file; false (and an error) if any of
-  // it failed.
+  // Writes the bytes, closes the file and puts it in place; false (and an
+  // error) if any of it failed.
   bool finish(const std::vector<uint8_t>& bytes);
 
  private:
   void failed();
+  void discard();
   std::string path_;
+  std::string target_;  // where the file goes: the path, its link followed
+  std::string temp_;    // written first; empty for a device
   std::FILE* file_ = nullptr;
   std::string error_;
 };

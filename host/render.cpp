@@ -306,43 +306,6 @@ struct StopRule {
   }
 };
 
-// A recorder's file is written beside its place and put there only when
-// the render has succeeded, as the audio file is.
-class Capture {
- public:
-  explicit Capture(const std::string& path) : path_(path) {
-    if (path.empty()) return;
-    temp_ = path_;
-    temp_ += ".part-" + std::to_string(::getpid());
-    // Made at once, so a capture that cannot be written stops the render
-    // before it starts.
-    writable_ = static_cast<bool>(std::ofstream(temp_, std::ios::binary));
-  }
-  ~Capture() {
-    std::error_code ec;
-    if (!temp_.empty()) fs::remove(temp_, ec);
-  }
-  bool wanted() const { return !temp_.empty(); }
-  bool writable() const { return writable_; }
-  const fs::path& path() const { return path_; }
-  std::string temp() const { return temp_.string(); }
-  // Puts the closed recorder's file in place; false with a message if not.
-  bool commit(bool closed, std::string& error) {
-    std::error_code ec;
-    if (closed) fs::rename(temp_, path_, ec);
-    if (!closed || ec) {
-      error = "cannot write " + path_.string();
-      return false;
-    }
-    temp_.clear();
-    return true;
-  }
-
- private:
-  fs::path path_, temp_;
-  bool writable_ = false;
-};
-
 // The files a render makes of the song's events rather than of its sound:
 // the FM writes as a VGM file, or the song as a MIDI file.
 class SongExport {
@@ -483,13 +446,13 @@ int render_song(const Options& options, const std::function<void(SongEvents&)>& 
     if (!file->ok()) return fail("cannot write " + out.string() + ": " + file->error());
     pipeline->on_audio = [&file](const std::vector<float>& stereo) { file->write(stereo); };
   }
-  Capture midi_capture(options.midi_record), opl_capture(options.opl_record);
-  for (const Capture* capture : {&midi_capture, &opl_capture})
-    if (capture->wanted() && !capture->writable()) return fail("cannot write " + capture->path().string());
+  // Recordings are put in place only when the render succeeds.
   std::optional<SmfRecorder> smf;
   std::optional<DroRecorder> dro;
-  if (midi_capture.wanted()) events.add_midi_sink(&smf.emplace(midi_capture.temp()));
-  if (opl_capture.wanted()) events.add_fm_sink(&dro.emplace(opl_capture.temp()));
+  if (!options.midi_record.empty() && !smf.emplace(options.midi_record).ok()) return fail(smf->error());
+  if (!options.opl_record.empty() && !dro.emplace(options.opl_record).ok()) return fail(dro->error());
+  if (smf) events.add_midi_sink(&*smf);
+  if (dro) events.add_fm_sink(&*dro);
 
   StopRule rule;
   rule.passes_wanted = options.loops;
@@ -549,8 +512,8 @@ int render_song(const Options& options, const std::function<void(SongEvents&)>& 
   show_progress(1.0, song_ms);
   std::fputc('\n', stderr);
   tell_notices(prog);
-  if (smf && !midi_capture.commit(smf->close(), error)) return fail(error);
-  if (dro && !opl_capture.commit(dro->close(), error)) return fail(error);
+  if (smf && !smf->close()) return fail(smf->error());
+  if (dro && !dro->close()) return fail(dro->error());
   if (kind != OutputKind::kAudio) {
     std::string length;
     if (!song_export.write(out, song_ms, !options.loops_given, length, error)) return fail(error);

@@ -1,6 +1,6 @@
 // Records the MIDI line as a Standard MIDI File (format 0), each message at
 // its PC time (one tick = 0.5 ms). The file is written when the recorder
-// closes.
+// closes; a recorder that goes unclosed leaves the file that was there.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,7 +18,6 @@ class SmfRecorder : public pc::MidiSink {
 
   // Opens the file at once: ok() says whether it can be written.
   explicit SmfRecorder(std::string path) : file_(std::move(path)) {}
-  ~SmfRecorder() override { close(); }
 
   void midi_byte(double time_ms, uint8_t byte) override;
   // Writes the file; false if it cannot be written.

@@ -210,8 +210,10 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
       {"song.sod", "no/such/dir/out.wav", {}},   {"song.sod", "out.mp3", {}},   {"song.sod", "good.wav", {"--loops=0"}},
       {"song.sod", "good.wav", {"--seconds=0"}}, {"nosuchsong", "good.wav", {}},
       {"song.sod", "good.wav", {"--midi-record=no/such/dir/a.mid"}},
+      {"song.sod", "good.wav", {"--midi-record=" + drive_path("keep.mid").string(), "--opl-record=no/such/dir/a.dro"}},
       {"huge.sod", "good.wav", {}},
   };
+  write_file("keep.mid", {'k', 'e', 'e', 'p'});
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     const std::string song = std::string(c.song) == "nosuchsong" ? c.song : drive_path(c.song).string();
@@ -220,6 +222,7 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
     EXPECT_EQ(code, 1) << c.song << " " << c.out;
     EXPECT_EQ(told.rfind("sambrelovintrax: ", 0), 0u) << told;
     EXPECT_EQ(read_file("good.wav"), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.song;
+    EXPECT_EQ(read_file("keep.mid"), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.song;
   }
   EXPECT_FALSE(fs::exists(drive_path("out.mp3")));
   for (const auto& entry : fs::directory_iterator(root))

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -20,6 +21,8 @@
 #include "tests/host/jack_server.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string run_output(const std::string& command) {
   std::string out;
@@ -58,6 +61,7 @@ TEST_F(SoundOutputsTest, MidiRecordingReadsBackWithMido) {
     pc.dsp.add_sink(&recorder);
     play_two_notes();
     pc.dsp.remove_sink(&recorder);
+    ASSERT_TRUE(recorder.close()) << recorder.error();
   }
   const std::string script =
       "import mido\n"
@@ -85,6 +89,7 @@ TEST_F(SoundOutputsTest, OplRecordingHoldsEveryWriteAtItsTime) {
     host.at(1000, [&p](pc::Pc&) { p.NUOTTINUM = 69, p.FMOUT(), p.TESTAAON(); });
     run([this] { pc.delay_ms(1500); });
     pc.fm_port.remove_sink(&recorder);
+    ASSERT_TRUE(recorder.close()) << recorder.error();
   }
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -222,6 +227,50 @@ TEST_F(SoundOutputsTest, RecordingsThatCannotBeWrittenAreReported) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "cannot write /dev/full: No space left on device");
   }
+}
+
+// An earlier take stays whole until a new one is finished: a start that
+// fails on the other recording, or a recording never finished, leaves it
+// as it was and no temporary beside it; a finished one replaces it, through
+// a link to it too.
+TEST_F(SoundOutputsTest, AnEarlierRecordingStaysUntilTheNewOneIsWhole) {
+  const fs::path take = root / "take.mid", link_to_take = root / "link.mid";
+  const auto write_take = [&] { std::ofstream(take, std::ios::binary) << "an earlier take"; };
+  const auto take_text = [&] {
+    std::ifstream in(take, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto only_take_and_link = [&] {
+    for (const auto& entry : fs::directory_iterator(root))
+      if (entry.path().filename().string().find(".part") != std::string::npos) return false;
+    return true;
+  };
+  host::Options options;
+  options.audio = "none";
+  options.midi = "none";
+  options.midi_record = take.string();
+  options.opl_record = (root / "no" / "such" / "take.dro").string();
+  write_take();
+  std::vector<std::string> notices, errors;
+  std::string error;
+  EXPECT_FALSE(host::open_live_sound(options, pc, notices, error));
+  EXPECT_EQ(take_text(), "an earlier take");
+  EXPECT_TRUE(only_take_and_link());
+
+  { host::SmfRecorder unfinished(take.string()); }
+  EXPECT_EQ(take_text(), "an earlier take");
+  EXPECT_TRUE(only_take_and_link());
+
+  fs::create_symlink(take, link_to_take);
+  options.midi_record = link_to_take.string();
+  options.opl_record.clear();
+  auto sound = host::open_live_sound(options, pc, notices, error);
+  ASSERT_TRUE(sound) << error;
+  EXPECT_EQ(take_text(), "an earlier take") << "the take is replaced only when the new one is whole";
+  EXPECT_TRUE(sound->finish(errors));
+  EXPECT_EQ(take_text().substr(0, 4), "MThd");
+  EXPECT_TRUE(fs::is_symlink(link_to_take));
+  EXPECT_TRUE(only_take_and_link());
 }
 
 // A JACK server of our own on its dummy backend, at a period of GetParam()
