@@ -37,10 +37,11 @@ RecordingFile::RecordingFile(std::string path) : path_(std::move(path)), target_
   }
   temp_ = target_ + ".part-" + std::to_string(::getpid());
   file_ = std::fopen(temp_.c_str(), "wb");
-  if (!file_) {
-    temp_.clear();
-    failed();
-  }
+  if (file_) return;
+  temp_.clear();
+  // A file of its own in a folder that takes no new files: written in place.
+  if (exists) file_ = std::fopen(target_.c_str(), "wb");
+  if (!file_) failed();
 }
 
 RecordingFile::~RecordingFile() { discard(); }
