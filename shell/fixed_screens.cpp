@@ -41,6 +41,16 @@ constexpr std::array<const char*, 21> kHelpRows = {
 
 }  // namespace
 
+// A new song sounds from the first note: the channels take the voices of
+// table 1, as a table change to it would load them. The song is as clean
+// as the reset left it.
+void FixedScreens::sound_new_song() {
+  load_table_voices();
+  G = 1;
+  X6 = 1;
+  mark_song_clean();
+}
+
 // EDITOR: the credits screen, then the start-up work that writes on it:
 // configuration, reset, mouse detection, keyboard flush.
 void FixedScreens::EDITOR() {
@@ -53,13 +63,7 @@ void FixedScreens::EDITOR() {
   LOADER2();
   NOLLAUS();
   tell_of_newer_rescue();
-  // A new song sounds from the first note: the channels take the voices of
-  // table 1, as a table change to it would load them. The song is as clean
-  // as the reset left it.
-  load_table_voices();
-  G = 1;
-  X6 = 1;
-  mark_song_clean();
+  sound_new_song();
   NAPPAAHIIRI();
   // Trouble met on the way (no sound card answering, sound files skipped)
   // stays up long enough to be read.

@@ -186,6 +186,7 @@ void Program::delete_dialog() {
   con.write(" I destroy everything...");
   con.DELAY(1000);
   NOLLAUS();
+  sound_new_song();
   // A new song: no name of its own, no file of its own.
   song_named = false;
   own_song_file.clear();

@@ -277,35 +277,44 @@ TEST_F(ShellTest, StartUpScreenShowsTheOutputsAndTroubleBelowTheMouseLine) {
   EXPECT_GE(host.now_ms() - before, 3000.0 + 300 * 10);
 }
 
-// A new song sounds at once: after the start-up reset the nine FM channels
-// hold the sound table 1 names (sound 0), loaded into the chip, and the
-// song counts as untouched. A later reset leaves the chip as it is.
-TEST_F(ShellTest, StartUpLoadsTableOnesVoicesIntoTheChannels) {
+// A new song sounds at once: after the start-up reset, and after Alt-D,
+// the nine FM channels hold the sound table 1 names (sound 0), loaded into
+// the chip, and the song counts as untouched. The reset alone leaves the
+// chip as it is.
+TEST_F(ShellTest, ANewSongHasTableOnesVoicesInTheChannels) {
   std::vector<uint8_t> sound(52, 0);
   for (int k = 0; k < 11; ++k) sound[36 + k] = static_cast<uint8_t>(0x21 + k);
   write_file("editor/sound/FIRST.bn0", sound);
   make_program();
-  prog->VALT = 1;
-  ASSERT_TRUE(run([&] { prog->EDITOR(); }));
-  for (int channel = 1; channel <= 9; ++channel)
-    for (int k = 1; k <= 11; ++k) ASSERT_EQ(prog->XB[channel][k], 0x20 + k) << "channel " << channel;
   const auto written = [&](uint8_t reg, uint8_t value) {
     return std::any_of(fm.writes.begin(), fm.writes.end(),
                        [&](const test::FmWrite& w) { return w.reg == reg && w.value == value; });
   };
-  // Modulator 0x20 of channels 1 and 9 (operator slots 0x00 and 0x12),
-  // and the connection byte 0xC0 of channel 9.
-  EXPECT_TRUE(written(0x20, 0x21));
-  EXPECT_TRUE(written(0x32, 0x21));
-  EXPECT_TRUE(written(0xC8, 0x2B));
-  EXPECT_FALSE(prog->song_needs_rescue());
-  EXPECT_EQ(prog->G, 1);
-  EXPECT_EQ(prog->X6, 1);
+  const auto expect_table_one_voices = [&](const char* after) {
+    for (int channel = 1; channel <= 9; ++channel)
+      for (int k = 1; k <= 11; ++k) ASSERT_EQ(prog->XB[channel][k], 0x20 + k) << after << ", channel " << channel;
+    // Modulator 0x20 of channels 1 and 9 (operator slots 0x00 and 0x12),
+    // and the connection byte 0xC0 of channel 9.
+    EXPECT_TRUE(written(0x20, 0x21)) << after;
+    EXPECT_TRUE(written(0x32, 0x21)) << after;
+    EXPECT_TRUE(written(0xC8, 0x2B)) << after;
+    EXPECT_FALSE(prog->song_needs_rescue()) << after;
+    EXPECT_EQ(prog->G, 1) << after;
+    EXPECT_EQ(prog->X6, 1) << after;
+  };
+  prog->VALT = 1;
+  ASSERT_TRUE(run([&] { prog->EDITOR(); }));
+  expect_table_one_voices("start-up");
 
   fm.writes.clear();
   ASSERT_TRUE(run([&] { prog->NOLLAUS(); }));
   EXPECT_FALSE(std::any_of(fm.writes.begin(), fm.writes.end(), [](const test::FmWrite& w) { return w.reg >= 0x20; }))
-      << "a later reset writes no voice";
+      << "the reset alone writes no voice";
+
+  prog->N[5][2] = 60;
+  key('y');
+  ASSERT_TRUE(run([&] { prog->delete_dialog(); }));
+  expect_table_one_voices("Alt-D");
 }
 
 // The device notices stay up with the introduction, below its frame (and
