@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t kBlink = 128;
 constexpr size_t kLongestTypedName = 12;  // room on the status line; longer is refused anyway
-constexpr const char* kRescueName = "RESCUE";
 
 // A name that is safe as the name part of a DOS path: one to eight
 // characters, no separators, drive colon, dot or control characters.
@@ -202,7 +201,7 @@ static void load_listed_song(SongFiles& p, const std::string& name) {
   p.NAME = name;
   // A rescued song is no song of its own yet: its first write asks for a
   // name, so it is not written back over the rescue file.
-  const bool rescued = Console::upcase_all(name) == kRescueName;
+  const bool rescued = song_image::is_rescue_name(name);
   p.song_named = !rescued;
   p.own_song_file = rescued ? "" : name;
   p.TABLE = 1;
@@ -347,12 +346,12 @@ bool SongFiles::write_rescue(std::string& message) {
   std::string written;
   pc::WriteResult error;
   const std::vector<uint8_t> image = song_image::encode(*this, *this);
-  if (!save_song(pc.drives, folder, kRescueName, image, written, error)) {
+  if (!save_song(pc.drives, folder, song_image::kRescueName, image, written, error)) {
     message = "the unsaved song could not be rescued: " + error.error;
     return false;
   }
   rescued_song_image = image;
-  message = "the unsaved song was saved as " + folder + kRescueName + ".sod (" + written + ")";
+  message = "the unsaved song was saved as " + folder + song_image::kRescueName + ".sod (" + written + ")";
   return true;
 }
 

@@ -128,6 +128,15 @@ Status decode(std::span<const uint8_t> bytes, SongState& song, SoundState& sound
   return Status::kOk;
 }
 
+bool is_rescue_name(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  if (upper == kRescueName) return true;
+  for (int n = 1; n <= kKeptRescues; ++n)
+    if (upper == kRescueName + std::to_string(n)) return true;
+  return false;
+}
+
 bool is_song_file_name(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
   for (unsigned char c : name) {

@@ -65,6 +65,14 @@ std::vector<uint8_t> encode(const SongState& song, const SoundState& sound);
 // never reaches outside the song folder and always loads back as itself.
 bool is_song_file_name(const std::string& name);
 
+// The rescue file's name part, and the names an earlier run's rescue is
+// kept under (RESCUE1 .. RESCUE99).
+inline constexpr const char* kRescueName = "RESCUE";
+constexpr int kKeptRescues = 99;
+// A rescue's name, in any case: a song loaded from it has no name of its
+// own yet.
+bool is_rescue_name(const std::string& name);
+
 // Stores a song file into the song variables: routing, SPEED, OCTAVE,
 // arrangement 1..200, LOPPU, every song row (rows beyond 16P become 254),
 // the voice registers (group 21 decides slot 1 of channels 1..9) and tables

@@ -4,6 +4,8 @@
 
 #include "shell/fixed_screens.h"
 
+#include "files/song_image.h"
+
 namespace {
 
 constexpr int kFirstNoticeRow = 20;  // two rows below the mouse line
@@ -81,22 +83,34 @@ void FixedScreens::EDITOR() {
 }
 
 // At start-up: a rescue file newer than every written song holds changes
-// that were never written; the user is told where it is.
+// that were never written; the user is told where they are. This run's
+// autosaves go to RESCUE.sod too, and a song's versions go after ten, so
+// the earlier run's rescue is first kept apart under a name of its own
+// (RESCUE1, RESCUE2, ...), which no write of this run touches.
 void FixedScreens::tell_of_newer_rescue() {
-  const std::vector<pc::DirEntry> songs = pc.drives.find(DAR + ":\\editor\\songdata\\*.sod", 0);
+  const std::string folder = DAR + ":\\editor\\songdata\\";
+  const std::vector<pc::DirEntry> songs = pc.drives.find(folder + "*.sod", 0);
+  const std::string rescue_file = std::string(song_image::kRescueName) + ".SOD";
   const pc::DirEntry* rescue = nullptr;
   uint32_t newest_written = 0;
   for (const pc::DirEntry& song : songs) {
-    if (song.name == "RESCUE.SOD") {
+    if (song.name == rescue_file) {
       rescue = &song;
     } else {
       newest_written = std::max(newest_written, song.time);
     }
   }
   if (rescue == nullptr || rescue->time <= newest_written) return;
+  std::string kept = song_image::kRescueName;
+  for (int n = 1; n <= song_image::kKeptRescues; ++n) {
+    const std::string name = kept + std::to_string(n);
+    if (pc.drives.stat(folder + name + ".sod").exists) continue;
+    if (pc.drives.rename(folder + rescue_file, folder + name + ".sod").ok()) kept = name;
+    break;
+  }
   const std::string indent(kNoticeIndent, ' ');
-  notices.push_back(indent + "Unsaved changes were rescued to RESCUE.sod:");
-  notices.push_back(indent + "Alt-L and pick RESCUE to load them.");
+  notices.push_back(indent + "Unsaved changes were rescued to " + kept + ".sod:");
+  notices.push_back(indent + "Alt-L and pick " + kept + " to load them.");
 }
 
 // A start-up notice on its own row, never on the last one (a line end

@@ -581,24 +581,55 @@ TEST_F(SongFileTest, FailedAutosaveIsToldOnce) {
   EXPECT_TRUE(prog->song_needs_rescue());
 }
 
-// At start-up, a rescue file newer than every written song is told of.
-TEST_F(SongFileTest, StartUpTellsOfARescueNewerThanTheWrittenSongs) {
-  put_song("MINE.sod", image());
-  put_song("RESCUE.sod", image());
+// At start-up, a rescue file newer than every written song is told of,
+// and kept apart under the first free RESCUEn name, where this run's
+// autosaves cannot push it out (its name still counts as a rescue's). An
+// older rescue stays where it is, untold.
+TEST_F(SongFileTest, StartUpKeepsARescueNewerThanTheWrittenSongsApart) {
   // DOS times of one day: noon and some minutes.
   auto at_minute = [](uint32_t minute) { return uint32_t{(46 << 9 | 1 << 5 | 1)} << 16 | (12 << 11 | minute << 5); };
-  for (bool rescue_newer : {false, true}) {
-    SCOPED_TRACE(rescue_newer);
-    memory.set_dos_time(store_path("editor/songdata/MINE.sod"), at_minute(rescue_newer ? 55 : 59));
+  struct Case {
+    bool rescue_newer;
+    bool rescue1_taken;
+    const char* kept_as;  // nullptr: not told, left as RESCUE.sod
+  };
+  const Case cases[] = {{false, false, nullptr}, {true, false, "RESCUE1"}, {true, true, "RESCUE2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept_as ? c.kept_as : "older");
+    remove_files("editor/songdata");
+    make_folder("editor/songdata");
+    reset();
+    prog->N[3][4] = 61;
+    const std::vector<uint8_t> rescued = image();
+    prog->N[3][4] = 254;
+    const std::vector<uint8_t> written = image();
+    put_song("MINE.sod", written);
+    put_song("RESCUE.sod", rescued);
+    if (c.rescue1_taken) put_song("RESCUE1.sod", written);
+    memory.set_dos_time(store_path("editor/songdata/MINE.sod"), at_minute(c.rescue_newer ? 55 : 59));
     memory.set_dos_time(store_path("editor/songdata/RESCUE.sod"), at_minute(57));
     make_program();
     prog->VALT = 1;
     ASSERT_TRUE(run([&] { prog->EDITOR(); }));
     std::string screen;
     for (int r = 1; r <= 25; ++r) screen += row(r) + "\n";
-    EXPECT_EQ(screen.find("Unsaved changes were rescued to RESCUE.sod:") != std::string::npos, rescue_newer) << screen;
-    EXPECT_EQ(screen.find("Alt-L and pick RESCUE to load them.") != std::string::npos, rescue_newer);
+    if (!c.kept_as) {
+      EXPECT_EQ(screen.find("Unsaved changes were rescued"), std::string::npos) << screen;
+      EXPECT_EQ(read_file("editor/songdata/RESCUE.sod"), rescued);
+      continue;
+    }
+    const std::string kept = c.kept_as;
+    EXPECT_NE(screen.find("Unsaved changes were rescued to " + kept + ".sod:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Alt-L and pick " + kept + " to load them."), std::string::npos) << screen;
+    EXPECT_EQ(read_file("editor/songdata/" + kept + ".sod"), rescued);
+    EXPECT_FALSE(file_exists("editor/songdata/RESCUE.sod"));
+    if (c.rescue1_taken) {
+      EXPECT_EQ(read_file("editor/songdata/RESCUE1.sod"), written);
+    }
   }
+  EXPECT_TRUE(song_image::is_rescue_name("rescue2"));
+  EXPECT_FALSE(song_image::is_rescue_name("RESCUE0"));
+  EXPECT_FALSE(song_image::is_rescue_name("RESCUER"));
 }
 
 TEST_F(SongFileTest, WriteCoversPagesTypedBeyondTheLoadedPageCount) {

@@ -3,7 +3,8 @@
 # an unnamed song's name (a name with path characters is asked again, Esc
 # writes nothing), asks before writing over another song's file, keeps ten
 # versions over ten writes, and the autosave leaves the typed song in
-# RESCUE.sod when the program is killed; the next start says so.
+# RESCUE.sod when the program is killed; the next start says so and keeps
+# it apart as RESCUE1.sod.
 # Usage: songs_safe.sh BINARY BUNDLED_DRIVE
 set -u
 . "$(dirname "$0")/lib/tmux_session.sh"
@@ -63,8 +64,9 @@ hides "Overwrite?" || fail "the song's own file asked a question"
 # (An autosave may have caught the first note before the first write: the
 # wait is for the rescue of the song as typed, not for any rescue file.)
 rescue_is_typed_song() {
-  [ -e "$SONGS/RESCUE.sod" ] &&
-    [ "$(cmp -l "$SONGS/RESCUE.sod" "$SONGS/mine.sod" 2>/dev/null)" = "$(printf '%5d %3o %3o' 240 74 254)" ]
+  local rescue=$SONGS/${1:-RESCUE}.sod
+  [ -e "$rescue" ] &&
+    [ "$(cmp -l "$rescue" "$SONGS/mine.sod" 2>/dev/null)" = "$(printf '%5d %3o %3o' 240 74 254)" ]
 }
 send d 4
 wait_for "D 4" || fail "second note not shown"
@@ -80,5 +82,8 @@ rescue_is_typed_song ||
 # the written songs are made a minute older than this quick run.)
 touch -d '-1 minute' "$SONGS"/DEMO1.sod "$SONGS"/DEMO2.sod "$SONGS"/mine.sod
 e2e_start --no-mouse
-wait_for "Unsaved changes were rescued to RESCUE.sod:" || fail "no start-up notice of the rescue"
+wait_for "Unsaved changes were rescued to RESCUE1.sod:" || fail "no start-up notice of the rescue"
+# Kept apart, where this run's autosaves cannot push it out.
+rescue_is_typed_song RESCUE1 || fail "RESCUE1.sod is not the rescued song"
+[ ! -e "$SONGS/RESCUE.sod" ] || fail "the rescue was not moved to RESCUE1.sod"
 echo "songs_safe: ok"
