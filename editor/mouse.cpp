@@ -202,7 +202,7 @@ void Editor::ask_song_name() {
     con.GOTOXY(1, 1);
     con.write(" New song name : ");
     typed = con.READLN();
-  } while (!typed.empty() && !song_image::is_song_file_name(typed));
+  } while (!typed.empty() && !song_image::is_name_for_a_song(typed));
   NAME = typed.empty() ? old_name : typed;
   step_label = "song name";
   if (!typed.empty()) song_named = true;

@@ -281,11 +281,12 @@ bool SongFiles::ask_name_for_write() {
     status_line(*this, prompt);
     std::string typed;
     if (!con.read_line(typed, kLongestTypedName)) return false;
-    if (song_image::is_song_file_name(typed)) {
+    if (song_image::is_name_for_a_song(typed)) {
       NAME = typed;
       return true;
     }
-    prompt = " 1 to 8 letters or digits.  New song name : ";
+    prompt = song_image::is_rescue_name(typed) ? " That name is kept for rescues.  New song name : "
+                                               : " 1 to 8 letters or digits.  New song name : ";
   }
 }
 
@@ -308,7 +309,7 @@ bool SongFiles::may_write_over() {
 // as NAME.b01 .. NAME.b09; a failed write leaves the old files and the song
 // as they were.
 void SongFiles::DISKW() {
-  bool named = song_named && song_image::is_song_file_name(NAME);
+  bool named = song_named && song_image::is_name_for_a_song(NAME);
   for (;;) {
     if (!named && !ask_name_for_write()) {
       INITIALIZE();

@@ -137,6 +137,8 @@ bool is_rescue_name(const std::string& name) {
   return false;
 }
 
+bool is_name_for_a_song(const std::string& name) { return is_song_file_name(name) && !is_rescue_name(name); }
+
 bool is_song_file_name(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
   for (unsigned char c : name) {

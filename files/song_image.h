@@ -72,6 +72,9 @@ constexpr int kKeptRescues = 99;
 // A rescue's name, in any case: a song loaded from it has no name of its
 // own yet.
 bool is_rescue_name(const std::string& name);
+// A name the user may give a song: a song file name that is no rescue's,
+// since the autosave writes over RESCUE and start-up moves a newer one on.
+bool is_name_for_a_song(const std::string& name);
 
 // Stores a song file into the song variables: routing, SPEED, OCTAVE,
 // arrangement 1..200, LOPPU, every song row (rows beyond 16P become 254),

@@ -445,6 +445,27 @@ TEST_F(SongFileTest, NamesThatAreNoPlainFileNameAreNeverUsedAsPaths) {
   }
 }
 
+// The rescue's names are no song's: the autosave would write over a song
+// named RESCUE, and start-up would move it on as a rescue. Alt-W asks
+// again, saying why.
+TEST_F(SongFileTest, ARescueNameIsNoNameForASong) {
+  for (const std::string name : {"RESCUE", "rescue", "Rescue7"}) {
+    SCOPED_TRACE(name);
+    // Named RESCUE (as a click could not name it), the song is asked for a
+    // name first; typed there, the name is refused.
+    step([&](pc::Pc&) { EXPECT_EQ(trimmed(row(25)), " New song name :"); });
+    type(name);
+    key(key::kEnter);
+    step([&](pc::Pc&) { EXPECT_EQ(trimmed(row(25)), " That name is kept for rescues.  New song name :"); });
+    key(key::kEsc);
+    ASSERT_TRUE(write_song(name));
+    EXPECT_TRUE(host.script_done());
+  }
+  EXPECT_TRUE(folder_names("editor/songdata").empty());
+  EXPECT_TRUE(song_image::is_name_for_a_song("RESCUER"));
+  EXPECT_FALSE(song_image::is_name_for_a_song("RESCUE12"));
+}
+
 // Alt-W on a song that has never been named asks for its name on the
 // status line; a name no file can have is asked again, Esc writes nothing.
 TEST_F(SongFileTest, UnnamedSongIsNamedFromTheKeyboard) {
