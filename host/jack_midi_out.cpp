@@ -5,8 +5,10 @@
 #include <jack/ringbuffer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace host {
 
@@ -80,8 +82,25 @@ std::string JackMidiOut::connect(const std::string& target, std::string& error) 
 }
 
 JackMidiOut::~JackMidiOut() {
-  if (client_) jack_client_close(client_);  // the JACK thread stops first
+  if (client_) {
+    drain();
+    jack_client_close(client_);  // the JACK thread stops first
+  }
   if (queue_) jack_ringbuffer_free(queue_);
+}
+
+// The last messages (the note-offs of a program that ends while playing)
+// are queued for the next period or two: they go out before the port
+// does. A server that has stopped running is not waited for long.
+void JackMidiOut::drain() {
+  const double period_ms =
+      1000.0 * jack_get_buffer_size(client_) / std::max<jack_nframes_t>(1, jack_get_sample_rate(client_));
+  const auto give_up = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double, std::milli>(std::clamp(10 * period_ms, 100.0, 500.0));
+  while (jack_ringbuffer_read_space(queue_) > 0 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The period that took the last of them ends before the client closes.
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::min(period_ms, 100.0)));
 }
 
 void JackMidiOut::midi_byte(double time_ms, uint8_t byte) {

@@ -41,6 +41,7 @@ class JackMidiOut : public pc::MidiSink {
     uint8_t bytes[3];
   };
   JackMidiOut() = default;
+  void drain();  // waits, a moment at most, for the queue to go out
   static int process(uint32_t frames, void* self);
   void write_period(uint32_t frames);
   std::string connect(const std::string& target, std::string& error);

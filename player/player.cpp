@@ -1,6 +1,7 @@
 // Song player: walks the arrangement, plays each page's rows to MIDI and FM,
 // shows them in a scrolling window and waits the row delay after each.
 #include "player/player.h"
+
 #include "song/song_bytes.h"
 
 namespace {
@@ -11,7 +12,7 @@ using song_byte::kRepeat;
 using song_byte::kStopEntry;
 using song_byte::kTableChange;
 constexpr int8_t kHiddenPage = song_byte::kLastPage;  // rows of this page are played, not shown
-constexpr int16_t kFirstClosingLine = 14;  // lines 13..15, counted from 1
+constexpr int16_t kFirstClosingLine = 14;             // lines 13..15, counted from 1
 using song_byte::kLastTable;
 constexpr uint8_t kFirstFmOutput = 17;
 constexpr uint8_t kLastFmOutput = 25;
@@ -29,7 +30,20 @@ void Player::PLAY() {
 
 // PLAY2: plays the arrangement from entry 1 until END, Esc or the right
 // button (then the closing rows of the stop entry), or an RPT after Esc.
+// When the program ends in the middle of it (a signal, the terminal or the
+// window gone, the mouse lost), the notes still sounding are ended on the
+// way out: an outside synthesizer would hold them for ever.
 void Player::PLAY2() {
+  try {
+    play_arrangement();
+  } catch (...) {
+    end_hanging_notes();
+    PLAYLASKURI = 0;
+    throw;
+  }
+}
+
+void Player::play_arrangement() {
   VAPAA = 0;
   N2 = 0;
   framed_window(7, 21, 80, 25, 0, 1);

@@ -46,7 +46,7 @@ class Player : public SoundDriver {
   // delay, resets the DSP and reloads the sound library.
   void NOLLAUS();
   // --- the song as last reset, loaded or written (files/song_file.cpp) ---
-  void mark_song_clean();    // remembers the song as it is now: the state that needs no rescue
+  void mark_song_clean();  // remembers the song as it is now: the state that needs no rescue
   // Whether the song differs from the one last reset, loaded or written,
   // and from the one last rescued; never before the first reset.
   bool song_needs_rescue();
@@ -57,6 +57,7 @@ class Player : public SoundDriver {
   // --- song player (player/player.cpp) ---
   void PLAY();                  // PLAY: starts the player unless it is already running
   void PLAY2();                 // PLAY2: plays the arrangement until END, Esc, the right button or RPT after Esc
+  void play_arrangement();      // the body of PLAY2
   void start_at_cursor_page();  // the next play starts at the cursor's page (Alt-R)
   int8_t entry_page() const;    // the page of the entry being played
   void play_row();              // one song row: table change, the 16 tracks, its line, the row delay, Esc test

@@ -455,6 +455,40 @@ TEST_F(PlayerTest, NotesLeftSoundingAreTurnedOffWhenPlayingEnds) {
   EXPECT_GT(fm.writes.size(), fm_before);
 }
 
+// The program ending in the middle of a song (a signal, the terminal or
+// the window gone, the mouse lost) ends the notes still sounding on its
+// way out, as the end of playing does: an outside synthesizer would hold
+// them for ever.
+TEST_F(PlayerTest, NotesSoundingWhenTheProgramEndsMidSongAreTurnedOff) {
+  const std::vector<std::function<void()>> endings = {[] { throw pc::HostStop{15}; }, [] { throw pc::ProgramExit{1}; }};
+  for (size_t ending = 0; ending < endings.size(); ++ending) {
+    SCOPED_TRACE(ending);
+    SetUp();
+    prog->KAMA[1] = 3;
+    prog->N[row(1, 2)][1] = 64;  // held through the rest of the page
+    prog->N[row(1, 2)][2] = 72;  // FM channel 2
+    for (int line = 3; line <= 15; ++line) prog->N[row(1, line)][1] = prog->N[row(1, line)][2] = 255;
+    at(5.5 * kRowMs, [&](pc::Pc&) { endings[ending](); });
+    start_ms = host.now_ms();
+    bool ended = false;
+    try {
+      prog->PLAY();
+    } catch (const pc::HostStop&) {
+      ended = true;
+    } catch (const pc::ProgramExit&) {
+      ended = true;
+    }
+    ASSERT_TRUE(ended);
+    const std::vector<Message> m = messages_on(3);
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(std::vector<uint8_t>({m.back().status, m.back().data1, m.back().data2}),
+              std::vector<uint8_t>({0x82, 64, 0}));
+    ASSERT_FALSE(fm.writes.empty());
+    EXPECT_EQ(fm.writes.back(), (test::FmWrite{0, 0xB1, 0x15})) << "FM channel 2 released";
+    EXPECT_EQ(prog->PLAYLASKURI, 0);
+  }
+}
+
 // The end-of-play release of an FM note keeps the block and the high
 // frequency bits of its key-on, also for the high notes keyed in block 7.
 TEST_F(PlayerTest, FmNoteLeftSoundingIsReleasedAtItsOwnPitch) {
@@ -491,7 +525,7 @@ TEST_F(PlayerTest, PlayFromTheCursorPage) {
     const char* name;
     std::vector<int8_t> arrangement;  // from entry 1
     int cursor_page;
-    std::vector<int> pages_then;      // whole pages played before the closing rows
+    std::vector<int> pages_then;  // whole pages played before the closing rows
   };
   const std::vector<Case> cases = {
       {"its first entry", {1, 2, 3, 0}, 3, {3}},

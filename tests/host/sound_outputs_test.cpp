@@ -1,6 +1,8 @@
 // Sound outputs: the recorders read back by other tools, the live outputs'
 // notices, and MIDI bytes reaching a JACK MIDI input exactly, on their
 // frames.
+#include "host/sound_outputs.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +17,6 @@
 #include "host/jack_midi_out.h"
 #include "host/midi_ports.h"
 #include "host/smf_recorder.h"
-#include "host/sound_outputs.h"
 #include "tests/host/host_drive_test.h"
 #include "tests/host/jack_capture.h"
 #include "tests/host/jack_server.h"
@@ -65,7 +66,9 @@ TEST_F(SoundOutputsTest, MidiRecordingReadsBackWithMido) {
   }
   const std::string script =
       "import mido\n"
-      "f = mido.MidiFile('" + path + "')\n"
+      "f = mido.MidiFile('" +
+      path +
+      "')\n"
       "t = 0.0\n"
       "for m in f:\n"
       "    t += m.time\n"
@@ -102,9 +105,12 @@ TEST_F(SoundOutputsTest, OplRecordingHoldsEveryWriteAtItsTime) {
   std::vector<std::tuple<int, int, int>> writes;
   int time = 0;
   for (size_t i = 26 + codes; i + 1 < file.size(); i += 2) {
-    if (file[i] == short_delay) time += file[i + 1] + 1;
-    else if (file[i] == long_delay) time += (file[i + 1] + 1) * 256;
-    else writes.emplace_back(time, file[26 + file[i]], file[i + 1]);
+    if (file[i] == short_delay)
+      time += file[i + 1] + 1;
+    else if (file[i] == long_delay)
+      time += (file[i + 1] + 1) * 256;
+    else
+      writes.emplace_back(time, file[26 + file[i]], file[i + 1]);
   }
   ASSERT_EQ(writes.size(), 14u);
   EXPECT_EQ(writes[0], std::make_tuple(20, 0x21, 0));
@@ -184,7 +190,9 @@ TEST_F(SoundOutputsTest, IdleAudioDeviceIsHeldUntilTheNextEvent) {
   host::SoundEngine engine({.rate_hz = 48000, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = {}});
   std::string description, error;
   const auto start = std::chrono::steady_clock::now();
-  auto elapsed_ms = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
+  auto elapsed_ms = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
   auto audio = host::SdlAudio::open(engine, 0, host::SdlAudio::kDefaultBufferFrames, description, error);
   ASSERT_TRUE(audio) << error;
   ASSERT_TRUE(test::eventually([&] { return audio->held(); }));
@@ -337,6 +345,11 @@ TEST_P(JackMidiTest, MidiBytesReachAJackInputOnTheFramesOfTheirTimes) {
   test::eventually([&in] { return in.count() >= 5; });
   ASSERT_EQ(in.count(), 5u);
   EXPECT_EQ(in.messages()[4].bytes, std::vector<uint8_t>({0x90, 64, 0x40}));
+  // The note-off of a program that ends at once still goes out.
+  for (uint8_t b : {0x80, 64, 0}) connected->midi_byte(pc.now_ms(), b);
+  connected.reset();
+  ASSERT_EQ(in.count(), 6u) << "the last message was sent before the port closed";
+  EXPECT_EQ(in.messages()[5].bytes, std::vector<uint8_t>({0x80, 64, 0}));
   EXPECT_FALSE(host::JackMidiOut::open("sambre-none", "midi_out", "no-such-port", 0, description, error));
   EXPECT_EQ(error, "no JACK port no-such-port");
 }
