@@ -1,8 +1,8 @@
 // Mouse driver layer and the pattern editor's click dispatcher.
 #include <string>
 
-#include "files/song_image.h"
 #include "editor/editor.h"
+#include "files/song_image.h"
 
 namespace {
 

@@ -68,15 +68,16 @@ void give_back_room(const pc::Drives& drives, const std::string& folder, const s
 // move one number on (none when NAME.bak is free). Nothing moves when there
 // is no NAME.sod to become the new backup. False with the error when a
 // version cannot move; then all are back where they were.
-bool make_version_room(const pc::Drives& drives, const std::string& folder, const std::string& name,
-                       VersionRoom& room, pc::WriteResult& error) {
+bool make_version_room(const pc::Drives& drives, const std::string& folder, const std::string& name, VersionRoom& room,
+                       pc::WriteResult& error) {
   if (!drives.stat(folder + name + ".sod").exists) return true;
   int first_free = 0;
   while (first_free < kNumberedVersions && drives.stat(version_path(folder, name, first_free)).exists) ++first_free;
   room = {first_free, first_free, false};
   if (first_free == kNumberedVersions && drives.stat(version_path(folder, name, kNumberedVersions)).exists) {
     drives.remove(version_path(folder, name, kNumberedVersions + 1));  // left by a write that never ended
-    error = drives.rename(version_path(folder, name, kNumberedVersions), version_path(folder, name, kNumberedVersions + 1));
+    error =
+        drives.rename(version_path(folder, name, kNumberedVersions), version_path(folder, name, kNumberedVersions + 1));
     if (!error.ok()) return false;
     room.oldest_set_aside = true;
   }
@@ -130,12 +131,17 @@ bool save_song(const pc::Drives& drives, const std::string& folder, const std::s
 // user can do something about; nullptr for the others.
 const char* write_error_reason(std::errc cause) {
   switch (cause) {
-    case std::errc::file_too_large: return " file too large";
-    case std::errc::no_space_on_device: return " disk full";
+    case std::errc::file_too_large:
+      return " file too large";
+    case std::errc::no_space_on_device:
+      return " disk full";
     case std::errc::permission_denied:
-    case std::errc::operation_not_permitted: return " access denied";
-    case std::errc::read_only_file_system: return " disk is read-only";
-    default: return nullptr;
+    case std::errc::operation_not_permitted:
+      return " access denied";
+    case std::errc::read_only_file_system:
+      return " disk is read-only";
+    default:
+      return nullptr;
   }
 }
 

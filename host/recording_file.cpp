@@ -65,8 +65,10 @@ bool RecordingFile::finish(const std::vector<uint8_t>& bytes) {
   if (std::fclose(file_) != 0) failed();
   file_ = nullptr;
   if (ok() && !temp_.empty()) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) failed();
-    else temp_.clear();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+      failed();
+    else
+      temp_.clear();
   }
   discard();  // a temporary left by a failure
   return ok();

@@ -24,13 +24,13 @@
 #include "files/song_image.h"
 #include "host/drive_setup.h"
 #include "host/dro_recorder.h"
-#include "host/posix_file_store.h"
 #include "host/entry.h"
-#include "host/render_pipeline.h"
 #include "host/midi_file_export.h"
-#include "host/vgm_writer.h"
+#include "host/posix_file_store.h"
+#include "host/render_pipeline.h"
 #include "host/smf_recorder.h"
 #include "host/song_events.h"
+#include "host/vgm_writer.h"
 #include "pc/pc.h"
 #include "shell/program.h"
 #include "song/song_bytes.h"
@@ -202,7 +202,6 @@ class RenderHost : public pc::Host {
  private:
   double now_ms_ = 0;
 };
-
 
 // The song a --render value names: a song of the song folder by its name
 // part, with or without ".sod", in any case (as the loader finds it), else

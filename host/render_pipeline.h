@@ -63,7 +63,7 @@ class RenderPipeline : public pc::FmSink, public pc::MidiSink {
   SoundEngineConfig config_;
   std::unique_ptr<FmStream> fm_;
   std::unique_ptr<Resampler> resampler_;  // does the FM stream's resampling, after it
-  std::unique_ptr<SynthStream> synth_;  // made on the synthesizer's lane
+  std::unique_ptr<SynthStream> synth_;    // made on the synthesizer's lane
   std::shared_future<void> synth_loaded_;
   std::unique_ptr<Lane> fm_lane_;
   std::unique_ptr<Lane> resample_lane_;
@@ -71,7 +71,7 @@ class RenderPipeline : public pc::FmSink, public pc::MidiSink {
   std::shared_ptr<Block> open_;  // the block events go into
   std::deque<std::shared_ptr<Block>> in_flight_;
   std::vector<std::shared_ptr<Block>> spare_;  // delivered blocks, kept for their buffers
-  int64_t frames_cut_ = 0;  // frames given to blocks, the open one included
+  int64_t frames_cut_ = 0;                     // frames given to blocks, the open one included
   std::vector<float> mixed_;
 };
 

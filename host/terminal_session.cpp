@@ -3,8 +3,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -228,10 +228,8 @@ void TerminalSession::draw_too_small_notice() {
   mirror_.invalidate();
   erase();
   const std::string notice[] = {
-      "The editor needs a terminal of",
-      "at least 80 columns and 25 rows.",
-      "Please enlarge this one",
-      "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ").",
+      "The editor needs a terminal of", "at least 80 columns and 25 rows.",
+      "Please enlarge this one",        "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ").",
       "Keys are ignored until then.",
   };
   int row = 0;

@@ -1,8 +1,8 @@
 // Fixed screens: credits, introduction and help.
+#include "shell/fixed_screens.h"
+
 #include <algorithm>
 #include <array>
-
-#include "shell/fixed_screens.h"
 
 #include "files/song_image.h"
 

@@ -15,7 +15,7 @@ class FixedScreens : public Player {
   void write_notice(int row, const std::string& line);  // a start-up notice on its own row, never the last
   void tell_of_newer_rescue();  // a start-up notice of a rescue file newer than every written song
   void sound_new_song();        // after a reset: table 1's voices into the channels, the song left clean
-  void WINDOW1();  // WINDOW1: the introduction window; returns when a key waits, unread
-  void intro_notices();  // the device notices again, above and below the introduction's frame
-  void HELP();     // HELP: the editor's key list; returns after Esc with VA = 0
+  void WINDOW1();               // WINDOW1: the introduction window; returns when a key waits, unread
+  void intro_notices();         // the device notices again, above and below the introduction's frame
+  void HELP();                  // HELP: the editor's key list; returns after Esc with VA = 0
 };

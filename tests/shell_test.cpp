@@ -133,8 +133,8 @@ TEST_F(ShellTest, DeleteDialogAnswers) {
     bool extended;
     bool resets;
   };
-  const std::vector<Case> cases = {{'n', false, false}, {27, false, false}, {'y', false, true},
-                                   {'Y', false, true},  {72, true, false}};
+  const std::vector<Case> cases = {
+      {'n', false, false}, {27, false, false}, {'y', false, true}, {'Y', false, true}, {72, true, false}};
   for (const Case& c : cases) {
     make_program();
     prog->NOLLAUS();
@@ -358,7 +358,7 @@ TEST_F(ShellTest, CreditsScreenLayout) {
 }
 
 TEST_F(ShellTest, CommandLoopLinesAndQuit) {
-  key('a');  // closes the introduction, runs no command
+  key('a');           // closes the introduction, runs no command
   press(key::kAltE);  // names no command: the screen is only redrawn
   press(key::kAltQ);
   key('n');

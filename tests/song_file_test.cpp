@@ -509,7 +509,7 @@ TEST_F(SongFileTest, WritingOverAnotherSongsFileAsksFirst) {
   ASSERT_TRUE(run([&] { prog->DISKW(); }));
   EXPECT_EQ(read_file("editor/songdata/OTHER.sod"), image());
   EXPECT_EQ(read_file("editor/songdata/other.bak"), other);  // spelt as the song's name
-  prog->N[0][2] = 61;  // its own file now: no question
+  prog->N[0][2] = 61;                                        // its own file now: no question
   ASSERT_TRUE(run([&] { prog->DISKW(); }));
   EXPECT_EQ(read_file("editor/songdata/OTHER.sod"), image());
   EXPECT_TRUE(host.script_done());
@@ -571,12 +571,10 @@ TEST_F(SongFileTest, AutosaveWritesUnsavedChangesToTheRescueFile) {
   type("c4");
   host.at(host.now_ms() + 500, [](pc::Pc&) {});
   host.at(host.now_ms() + 1200, [](pc::Pc&) {});
-  host.at(host.now_ms() + 700, [&](pc::Pc&) {
-    EXPECT_FALSE(file_exists("editor/songdata/RESCUE.sod")) << "not before the interval";
-  });
-  host.at(host.now_ms() + 1500, [&](pc::Pc&) {
-    EXPECT_EQ(read_file("editor/songdata/RESCUE.sod"), image()) << "byte for byte";
-  });
+  host.at(host.now_ms() + 700,
+          [&](pc::Pc&) { EXPECT_FALSE(file_exists("editor/songdata/RESCUE.sod")) << "not before the interval"; });
+  host.at(host.now_ms() + 1500,
+          [&](pc::Pc&) { EXPECT_EQ(read_file("editor/songdata/RESCUE.sod"), image()) << "byte for byte"; });
   host.at(host.now_ms() + 9000, [](pc::Pc& p) { p.keyboard.push_extended(key::kAltE); });
   ASSERT_TRUE(run([&] { prog->EDIT1(); }));
   EXPECT_EQ(prog->N[0][1], 72);
@@ -716,7 +714,6 @@ TEST_F(SongFileTest, RescueWritesTheSongInMemoryAndKeepsTheOlderRescue) {
   EXPECT_EQ(read_file("editor/songdata/saved.sod"), image());
   EXPECT_TRUE(host.script_done());
 }
-
 
 // The player's table changes load voices and speeds into the song: that is
 // no edit, so a song only listened to needs no rescue; an edited one still

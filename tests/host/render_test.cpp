@@ -172,7 +172,7 @@ TEST_F(RenderTest, ProgressAndSummaryFollowTheSong) {
     std::vector<std::string> options;
     const char* summary;
   } cases[] = {
-      {0, {}, "16 rows and 3 closing rows"},              // page 1, END
+      {0, {}, "16 rows and 3 closing rows"},               // page 1, END
       {126, {"--loops=3"}, "48 rows and 3 closing rows"},  // page 1, RPT, three passes
   };
   for (const auto& c : cases) {
@@ -206,9 +206,14 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
     std::vector<std::string> extra;
   };
   const Case cases[] = {
-      {"missing.sod", "good.wav", {}},           {"short.sod", "good.wav", {}}, {"long.sod", "good.wav", {}},
-      {"song.sod", "no/such/dir/out.wav", {}},   {"song.sod", "out.mp3", {}},   {"song.sod", "good.wav", {"--loops=0"}},
-      {"song.sod", "good.wav", {"--seconds=0"}}, {"nosuchsong", "good.wav", {}},
+      {"missing.sod", "good.wav", {}},
+      {"short.sod", "good.wav", {}},
+      {"long.sod", "good.wav", {}},
+      {"song.sod", "no/such/dir/out.wav", {}},
+      {"song.sod", "out.mp3", {}},
+      {"song.sod", "good.wav", {"--loops=0"}},
+      {"song.sod", "good.wav", {"--seconds=0"}},
+      {"nosuchsong", "good.wav", {}},
       {"song.sod", "good.wav", {"--midi-record=no/such/dir/a.mid"}},
       {"song.sod", "good.wav", {"--midi-record=" + drive_path("keep.mid").string(), "--opl-record=no/such/dir/a.dro"}},
       {"huge.sod", "good.wav", {}},
@@ -278,18 +283,24 @@ TEST_F(RenderTest, RecordersCaptureThePlayAtTheRenderedOnsets) {
   std::vector<int> key_on_ms;
   int time_ms = 0;
   for (size_t i = 26 + codes; i + 1 < file.size(); i += 2) {
-    if (file[i] == short_delay) time_ms += file[i + 1] + 1;
-    else if (file[i] == long_delay) time_ms += (file[i + 1] + 1) * 256;
-    else if (file[26 + file[i]] == 0xB0 && (file[i + 1] & 0x20)) key_on_ms.push_back(time_ms);
+    if (file[i] == short_delay)
+      time_ms += file[i + 1] + 1;
+    else if (file[i] == long_delay)
+      time_ms += (file[i + 1] + 1) * 256;
+    else if (file[26 + file[i]] == 0xB0 && (file[i + 1] & 0x20))
+      key_on_ms.push_back(time_ms);
   }
   ASSERT_EQ(key_on_ms.size(), found.size());
   for (size_t k = 0; k < found.size(); ++k) EXPECT_NEAR(key_on_ms[k], 1000.0 * found[k] / kRateHz, 1.0) << k;
 
-  const std::string script = "import mido\n"
-                             "t = 0.0\n"
-                             "for m in mido.MidiFile('" + mid + "'):\n"
-                             "    t += m.time\n"
-                             "    if m.type == 'note_on' and m.velocity > 0: print('%d %.4f' % (m.note, t))\n";
+  const std::string script =
+      "import mido\n"
+      "t = 0.0\n"
+      "for m in mido.MidiFile('" +
+      mid +
+      "'):\n"
+      "    t += m.time\n"
+      "    if m.type == 'note_on' and m.velocity > 0: print('%d %.4f' % (m.note, t))\n";
   std::ofstream(drive_path("read.py")) << script;
   std::FILE* pipe = ::popen(("/usr/bin/python3 " + drive_path("read.py").string() + " 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
