@@ -92,7 +92,9 @@ pc::WriteResult write_file(const std::string& path, const std::vector<uint8_t>& 
 }
 
 // Keeps the current file as the backup: a second name for the same file, or
-// a copy where the file system has no hard links.
+// a copy where the file system has no hard links (or the backup's folder is
+// on another one). `target` is no symbolic link: a hard link to one would
+// be a second link to the live file, not its old bytes.
 pc::WriteResult keep_backup(const std::string& target, const std::string& backup) {
   std::error_code ec;
   if (!fs::exists(target, ec)) return {};
@@ -102,6 +104,24 @@ pc::WriteResult keep_backup(const std::string& target, const std::string& backup
   fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
   if (ec) return failed("cannot keep " + backup + ": " + ec.message(), ec);
   return {};
+}
+
+// The file a path names once symbolic links are followed, a relative link
+// read from the link's own folder. A dangling link names the file it points
+// at, so a save through it makes that file (where its folder exists) and
+// the link comes to life. Empty, with errno set, for a loop of links.
+std::string linked_file(const std::string& path) {
+  fs::path file = path;
+  std::error_code ec;
+  for (int hops = 0; fs::is_symlink(file, ec); ++hops) {
+    const fs::path next = fs::read_symlink(file, ec);
+    if (ec || hops == 40) {
+      errno = ec ? ec.value() : ELOOP;
+      return {};
+    }
+    file = next.is_absolute() ? next : file.parent_path() / next;
+  }
+  return file.string();
 }
 
 void sync_folder(const std::string& path) {
@@ -175,19 +195,27 @@ pc::WriteResult PosixFileStore::write(const std::string& path, const std::vector
 
 pc::WriteResult PosixFileStore::replace(const std::string& path, const std::vector<uint8_t>& bytes,
                                         const pc::Replacement& how) {
+  const std::string file = linked_file(path);
+  if (file.empty()) return failed(failure("cannot follow the link", path));
+  // Through a link, the file it names is replaced and the link kept: the
+  // temporary goes beside that file, as a rename cannot leave its folder's
+  // file system.
+  const bool through_link = file != path;
+  const std::string temp = through_link ? file + ".tmp" : how.temp_path;
   std::error_code ec;
-  pc::WriteResult result = write_file(how.temp_path, bytes, true, 0644);
-  if (result.ok() && !how.backup_path.empty()) result = keep_backup(path, how.backup_path);
+  pc::WriteResult result = write_file(temp, bytes, true, 0644);
+  if (result.ok() && !how.backup_path.empty()) result = keep_backup(file, how.backup_path);
   if (!result.ok()) {
-    fs::remove(how.temp_path, ec);
+    fs::remove(temp, ec);
     return result;
   }
-  if (::rename(how.temp_path.c_str(), path.c_str()) != 0) {
-    result = failed(failure("cannot rename over", path));
-    fs::remove(how.temp_path, ec);
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    result = failed(failure("cannot rename over", file));
+    fs::remove(temp, ec);
     return result;
   }
-  sync_folder(path);
+  sync_folder(file);
+  if (through_link && !how.backup_path.empty()) sync_folder(how.backup_path);
   return {};
 }
 
@@ -196,6 +224,8 @@ bool PosixFileStore::remove(const std::string& path) {
   return fs::remove(path, ec);
 }
 
+// Names move, not files: a link is moved (or replaced) as a link, so a
+// version renamed along never turns into the file it names.
 pc::WriteResult PosixFileStore::rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return failed(failure("cannot rename " + from + " to", to));
   return {};

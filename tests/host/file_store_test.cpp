@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "host/posix_file_store.h"
@@ -164,6 +165,114 @@ TEST(PosixFileStore, AFileWithoutWriteBitsIsReadOnly) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_TRUE(c.files.stat(path).read_only);
   EXPECT_TRUE(c.files.list(c.root).at(0).info.read_only);
+}
+
+// A song file that is a symbolic link to the user's own file (in a
+// repository elsewhere, say): a replacement writes that file and keeps the
+// link; the backup holds the old bytes as a file of its own.
+TEST(PosixFileStore, ReplacingThroughALinkWritesTheLinkedFile) {
+  struct Case {
+    const char* name;
+    bool absolute;       // the link names the file by its whole path
+    bool through_other;  // the link names a second link, which names the file
+  };
+  const std::vector<Case> cases = {
+      {"absolute link", true, false},
+      {"relative link", false, false},
+      {"link to a link", true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HostCase c;
+    const fs::path root = c.root;
+    const fs::path real = root / "elsewhere/mysong.sod";
+    const fs::path link = root / "MYSONG.sod";
+    const fs::path backup = root / "MYSONG.bak";
+    fs::create_directories(real.parent_path());
+    ASSERT_TRUE(c.files.write(real.string(), {'O', 'L', 'D'}).ok());
+    const fs::path to_file = k.through_other ? root / "other.sod" : link;
+    fs::create_symlink(k.absolute ? real : fs::path("elsewhere/mysong.sod"), to_file);
+    if (k.through_other) fs::create_symlink("other.sod", link);
+
+    const pc::Replacement how{(root / "MYSONG.tmp").string(), backup.string()};
+    ASSERT_TRUE(c.files.replace(link.string(), {'N', 'E', 'W'}, how).ok());
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(fs::is_symlink(link));
+    c.files.read(real.string(), bytes, 10);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'N', 'E', 'W'}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(backup)));
+    c.files.read(backup.string(), bytes, 10);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'O', 'L', 'D'}));
+    EXPECT_FALSE(fs::exists(root / "MYSONG.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(real.parent_path()), fs::directory_iterator()), 1);
+
+    // A plain write goes through the link too.
+    ASSERT_TRUE(c.files.write(link.string(), {'T', 'W', 'O'}).ok());
+    EXPECT_TRUE(fs::is_symlink(link));
+    c.files.read(real.string(), bytes, 10);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'T', 'W', 'O'}));
+  }
+}
+
+// A link whose file is gone (not yet checked out, say) makes that file on
+// a replacement, in its own folder, with no backup; where that folder is
+// missing the replacement fails and nothing is made.
+TEST(PosixFileStore, ReplacingThroughADanglingLinkMakesTheLinkedFile) {
+  HostCase c;
+  const fs::path root = c.root;
+  const fs::path link = root / "MYSONG.sod";
+  const pc::Replacement how{(root / "MYSONG.tmp").string(), (root / "MYSONG.bak").string()};
+  fs::create_directories(root / "elsewhere");
+  fs::create_symlink(root / "elsewhere/mysong.sod", link);
+  ASSERT_TRUE(c.files.replace(link.string(), {'N', 'E', 'W'}, how).ok());
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::vector<uint8_t> bytes;
+  c.files.read((root / "elsewhere/mysong.sod").string(), bytes, 10);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{'N', 'E', 'W'}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "MYSONG.bak")));
+
+  fs::remove(link);
+  fs::create_symlink(root / "gone/mysong.sod", link);
+  const pc::WriteResult r = c.files.replace(link.string(), {'N'}, how);
+  EXPECT_EQ(r.status, pc::FileStatus::kFailed);
+  EXPECT_NE(r.error.find("cannot create " + (root / "gone/mysong.sod.tmp").string()), std::string::npos) << r.error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "MYSONG.bak")));
+}
+
+// Songs written through a link keep their older versions as files of
+// their own: NAME.bak and NAME.b01.. hold the bytes each write replaced.
+class LinkedSongTest : public test::HostDriveTest {
+ protected:
+  LinkedSongTest() {
+    prog->NOLLAUS();
+    prog->DAR = "C";
+    prog->NAME = "SONG";
+    prog->song_named = true;
+    prog->own_song_file = "SONG";  // loaded from the link, so no question
+  }
+  std::vector<uint8_t> write_song(uint8_t note) {
+    prog->N[0][1] = note;
+    EXPECT_TRUE(run([&] { prog->DISKW(); }));
+    return read_file("elsewhere/song.sod");
+  }
+};
+
+TEST_F(LinkedSongTest, VersionsHoldTheOldBytesNotLinksToTheSong) {
+  make_folder("editor/songdata");
+  write_file("elsewhere/song.sod", {});
+  const fs::path folder = drive_path("editor/songdata");
+  fs::create_symlink(drive_path("elsewhere/song.sod"), folder / "SONG.sod");
+  std::vector<std::vector<uint8_t>> written;
+  for (uint8_t note = 24; note < 28; ++note) written.push_back(write_song(note));
+  EXPECT_TRUE(fs::is_symlink(folder / "SONG.sod"));
+  EXPECT_EQ(read_file("editor/songdata/SONG.sod"), written[3]);
+  const std::vector<std::pair<std::string, size_t>> versions = {{"SONG.bak", 2}, {"SONG.b01", 1}, {"SONG.b02", 0}};
+  for (const auto& [name, which] : versions) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / name))) << name;
+    EXPECT_EQ(read_file("editor/songdata/" + name), written[which]) << name;
+  }
+  EXPECT_NE(written[2], written[3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostAndMemory, FileStores, ::testing::Values(true, false),
