@@ -76,6 +76,7 @@ void prepare_crash_restore(bool mouse) {
   if (mouse) bytes += kMouseOff;
   append_capability(bytes, "sgr0");
   append_capability(bytes, "cnorm");
+  append_capability(bytes, "rmkx");
   append_capability(bytes, "rmcup");
   bytes += "\r\n";
   g_crash_restore_length = std::min(bytes.size(), sizeof g_crash_restore);
@@ -119,6 +120,9 @@ bool TerminalSession::start(bool want_mouse, std::string& error) {
   noecho();
   nonl();
   meta(stdscr, TRUE);
+  // Keypad transmit mode (smkx, sent here by ncurses): out of it, st sends
+  // Delete as ESC [ P (F1's form) and Insert as ESC [ 4 h.
+  keypad(stdscr, TRUE);
   leaveok(stdscr, TRUE);
   curs_set(0);
   if (has_colors()) {
@@ -178,6 +182,7 @@ void TerminalSession::restore() {
     write_all(kMouseOff, sizeof kMouseOff - 1);
     mousemask(0, nullptr);
   }
+  keypad(stdscr, FALSE);  // rmkx
   curs_set(1);
   endwin();
   std::fflush(stdout);

@@ -4,8 +4,9 @@
 # where eight colours fold a bright colour onto its own background) and the
 # texts of the other screens. Keys of
 # the rxvt and Linux-console kind (Shift-F1 as ESC [ 23 ~) and Alt letters
-# sent as CSI-u or modifyOtherKeys work too, and a larger terminal shows the
-# screen centred.
+# sent as CSI-u or modifyOtherKeys work too, keypad transmit mode is on while
+# the program runs and off after it, and a larger terminal shows the screen
+# centred.
 # Usage: terminal_types.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8  # columns of the pane counted in characters
@@ -36,6 +37,11 @@ for term in xterm screen linux xterm-256color tmux-256color; do
   wait_for "Press any key to continue..." || fail "$term: introduction window not shown"
   send x
   expect_editor_readable "$term" 1 1
+  # Keypad transmit mode is on where the type has it: out of it some
+  # terminals send Delete as ESC [ P, F1's form.
+  keypad_wanted=00
+  [ -n "$(tput -T "$term" smkx)" ] && keypad_wanted=11
+  [ "$(keypad_modes)" = "$keypad_wanted" ] || fail "$term: keypad transmit modes $(keypad_modes), not $keypad_wanted"
   # Track 11 off by the rxvt/Linux-console Shift-F1, on again by the xterm one.
   before=$(coloured_row 4)
   send -l $'\e[23~'
@@ -63,6 +69,7 @@ for term in xterm screen linux xterm-256color tmux-256color; do
   wait_for "TERMINATE PROGRAM" || fail "$term: modifyOtherKeys Alt-Q did not open the quit dialog"
   send y
   wait_for "EXIT=" || fail "$term: program did not end"
+  expect_restored "$term"
 done
 
 # A 100x31 terminal: the screen in its middle, from column 11 and row 4.

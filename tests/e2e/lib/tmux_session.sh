@@ -73,13 +73,17 @@ coloured_row() { "${TMUX_CMD[@]}" capture-pane -p -e -t "$SESSION" | sed -n "$1p
 cells() { local line; line=$(row "$2"); echo "${line:$(($1 - 1)):$3}"; }
 # A tmux format of the pane, such as '#{alternate_on}'.
 flags() { "${TMUX_CMD[@]}" display -p -t "$SESSION" "$1"; }
+# The keypad transmit modes of the pane: cursor keys and keypad (11 on).
+keypad_modes() { flags '#{keypad_cursor_flag}#{keypad_flag}'; }
 # The program has ended and given the terminal back: main screen, no mouse
-# reports of any kind, cursor shown, line modes back. $1 names the case.
+# reports of any kind, keypad transmit mode off, cursor shown, line modes
+# back. $1 names the case.
 expect_restored() {
   local at=${1:+$1: }
   [ "$(flags '#{alternate_on}')" = 0 ] || fail "${at}alternate screen still on after exit"
   [ "$(flags '#{mouse_button_flag}#{mouse_all_flag}#{mouse_sgr_flag}#{mouse_any_flag}')" = 0000 ] ||
     fail "${at}mouse reports still on after exit"
+  [ "$(keypad_modes)" = 00 ] || fail "${at}keypad transmit mode still on after exit"
   [ "$(flags '#{cursor_flag}')" = 1 ] || fail "${at}cursor still hidden after exit"
   modes_restored || fail "${at}terminal modes not restored"
 }
