@@ -145,6 +145,13 @@ std::optional<InputEvent> coded_key(int code, int modifier) {
   return std::nullopt;
 }
 
+// rxvt ends its Shift forms of the tilde keys in '$' (ESC [ 7 $ is
+// Shift-Home), a byte that is an intermediate in other sequences: with only
+// digits before it, it is this final byte. end is where the parameters end.
+bool is_shift_dollar(std::string_view p, size_t end) {
+  return end > 2 && end < p.size() && p[end] == '$' && p.find_first_not_of("0123456789", 2) == end;
+}
+
 bool is_continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // A byte with the meta bit: Alt with its character, if that has a scan code.
@@ -256,6 +263,11 @@ InputDecoder::Match InputDecoder::decode_csi(size_t& length, std::vector<InputEv
   }
   size_t i = 2;
   while (i < p.size() && p[i] >= 0x30 && p[i] <= 0x3F) ++i;  // parameters
+  if (is_shift_dollar(p, i)) {
+    length = i + 1;
+    if (auto event = tilde_key(leading_number(p.substr(2)), 2)) out.push_back(*event);
+    return Match::Complete;
+  }
   while (i < p.size() && p[i] >= 0x20 && p[i] <= 0x2F) ++i;  // intermediates
   if (i >= p.size()) return p.size() < kLongestSequence ? Match::Incomplete : Match::Overlong;
   const char final = p[i];

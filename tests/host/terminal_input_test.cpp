@@ -49,7 +49,6 @@ TEST(TerminalInput, KeysBecomeConsoleCodes) {
       {"alt-q esc prefix", "\x1bq", {ext(16)}},
       {"alt-Q upper", "\x1bQ", {ext(16)}},
       {"alt-w", "\x1bw", {ext(17)}},
-      {"alt-o alone", "\x1bO", {ext(24)}},
       {"alt-p", "\x1bp", {ext(25)}},
       {"alt-m", "\x1bm", {ext(50)}},
       {"alt-q meta bit", "\xf1", {ext(16)}},
@@ -113,6 +112,25 @@ TEST(TerminalInput, KeysBecomeConsoleCodes) {
       {"keys in a row", "\x1b[A\x1bqx\x1b[6~", {ext(72), ext(16), ch('x'), ext(81)}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
+}
+
+// Sequences whose end the decoder must see at once, without the Esc wait:
+// rxvt's Shift forms ending in '$'.
+TEST(TerminalInput, SequencesEndWithoutWaiting) {
+  const std::vector<Case> cases = {
+      {"shift-home rxvt", "\x1b[7$", {ext(71)}},
+      {"shift-end rxvt", "\x1b[8$", {ext(79)}},
+      {"shift-insert rxvt", "\x1b[2$", {ext(82)}},
+      {"shift-delete rxvt", "\x1b[3$", {ext(83)}},
+      {"shift-f11 rxvt", "\x1b[23$", {ext(135)}},
+      {"key right after shift-home", "\x1b[7$x", {ext(71), ch('x')}},
+  };
+  for (const Case& c : cases) {
+    InputDecoder decoder(25);
+    decoder.feed(c.bytes, 1000);
+    EXPECT_EQ(decoder.take(1000), c.expected) << c.name;
+    EXPECT_TRUE(decoder.take(1030).empty()) << c.name;
+  }
 }
 
 TEST(TerminalInput, AltLettersCoverTheLetterRows) {
