@@ -152,6 +152,8 @@ bool is_shift_dollar(std::string_view p, size_t end) {
   return end > 2 && end < p.size() && p[end] == '$' && p.find_first_not_of("0123456789", 2) == end;
 }
 
+bool is_control(uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
+
 bool is_continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // A byte with the meta bit: Alt with its character, if that has a scan code.
@@ -327,8 +329,15 @@ InputDecoder::Match InputDecoder::decode_ss3(size_t& length, std::vector<InputEv
   size_t i = 2;
   while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;  // a modifier, as in ESC O 2 P
   if (i >= p.size()) return Match::Incomplete;
-  const int modifier = i > 2 ? leading_number(p.substr(2, i - 2)) : 1;
   const char final = p[i];
+  // No key sequence holds a control byte: ESC O was Alt-O, and what follows
+  // (an Esc that begins a mouse report, say) comes as keys of its own.
+  if (is_control(static_cast<uint8_t>(final))) {
+    out.push_back(InputEvent::extended(alt_scan_code('O')));
+    length = 2;
+    return Match::Complete;
+  }
+  const int modifier = i > 2 ? leading_number(p.substr(2, i - 2)) : 1;
   length = i + 1;
   std::optional<InputEvent> event = letter_key(final, modifier);
   if (!event) event = keypad_key(final);

@@ -49,6 +49,7 @@ TEST(TerminalInput, KeysBecomeConsoleCodes) {
       {"alt-q esc prefix", "\x1bq", {ext(16)}},
       {"alt-Q upper", "\x1bQ", {ext(16)}},
       {"alt-w", "\x1bw", {ext(17)}},
+      {"alt-o alone", "\x1bO", {ext(24)}},
       {"alt-p", "\x1bp", {ext(25)}},
       {"alt-m", "\x1bm", {ext(50)}},
       {"alt-q meta bit", "\xf1", {ext(16)}},
@@ -115,7 +116,8 @@ TEST(TerminalInput, KeysBecomeConsoleCodes) {
 }
 
 // Sequences whose end the decoder must see at once, without the Esc wait:
-// rxvt's Shift forms ending in '$'.
+// rxvt's Shift forms ending in '$', and ESC O with another sequence right
+// after it (Alt-O while the mouse moves).
 TEST(TerminalInput, SequencesEndWithoutWaiting) {
   const std::vector<Case> cases = {
       {"shift-home rxvt", "\x1b[7$", {ext(71)}},
@@ -124,6 +126,12 @@ TEST(TerminalInput, SequencesEndWithoutWaiting) {
       {"shift-delete rxvt", "\x1b[3$", {ext(83)}},
       {"shift-f11 rxvt", "\x1b[23$", {ext(135)}},
       {"key right after shift-home", "\x1b[7$x", {ext(71), ch('x')}},
+      {"alt-o then up", "\x1bO\x1b[A", {ext(24), ext(72)}},
+      {"alt-o then mouse motion", "\x1bO\x1b[<35;4;2M", {ext(24), InputEvent::mouse(Action::Motion, 3, 4, 2)}},
+      {"alt-o then enter", "\x1bO\r", {ext(24), ch(13)}},
+      {"alt-o, digit, then up", "\x1bO2\x1b[A", {ext(24), ch('2'), ext(72)}},
+      {"up application still", "\x1bOA", {ext(72)}},
+      {"shift-f1 old xterm still", "\x1bO2P", {ext(84)}},
   };
   for (const Case& c : cases) {
     InputDecoder decoder(25);
