@@ -265,7 +265,7 @@ InputDecoder::Match InputDecoder::decode_csi(size_t& length, std::vector<InputEv
   }
   size_t i = 2;
   while (i < p.size() && p[i] >= 0x30 && p[i] <= 0x3F) ++i;  // parameters
-  if (is_shift_dollar(p, i)) {
+  if (i < kLongestSequence && is_shift_dollar(p, i)) {
     length = i + 1;
     if (auto event = tilde_key(leading_number(p.substr(2)), 2)) out.push_back(*event);
     return Match::Complete;
