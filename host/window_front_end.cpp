@@ -174,17 +174,27 @@ void WindowFrontEnd::handle(pc::Pc& pc, const SDL_Event& event) {
 
 void WindowFrontEnd::handle_key(pc::Pc& pc, const SDL_KeyboardEvent& key) {
   const uint16_t mod = key.keysym.mod;
-  const bool alt = (mod & KMOD_ALT) != 0;
+  const std::string text = text_of_press();
+  const bool alt = alt_held(key.keysym.sym, mod, text);
   if (alt && (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER)) {
     drop_text_ = true;
     if (!key.repeat) toggle_full_screen();
     return;
   }
-  const std::optional<InputEvent> pc_key = pc_key_of(key.keysym.sym, mod);
+  const std::optional<InputEvent> pc_key = pc_key_of(key.keysym.sym, mod, text);
   // A key taken as a key types no text as well (Alt-B is not "b"); so does
   // Alt with a key the PC has no code for.
-  drop_text_ = pc_key.has_value() || (alt && !(mod & KMOD_MODE));
+  drop_text_ = pc_key.has_value() || alt;
   if (pc_key) input_.deliver(pc, *pc_key);
+}
+
+// The text a key press typed: the display's driver queues it right after
+// the press, so it is the next event if there is any.
+std::string WindowFrontEnd::text_of_press() {
+  SDL_Event next;
+  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 || next.type != SDL_TEXTINPUT)
+    return {};
+  return next.text.text;
 }
 
 void WindowFrontEnd::handle_mouse(pc::Pc& pc, InputEvent::MouseAction action, int button, int x, int y) {

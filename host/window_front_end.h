@@ -53,6 +53,7 @@ class WindowFrontEnd : public FrontEnd {
  private:
   void handle(pc::Pc& pc, const SDL_Event& event);
   void handle_key(pc::Pc& pc, const SDL_KeyboardEvent& key);
+  std::string text_of_press();
   void handle_mouse(pc::Pc& pc, InputEvent::MouseAction action, int button, int x, int y);
   void update_title();
   // Copies the picture's pixels in the rectangle to the window, scaled.

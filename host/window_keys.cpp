@@ -64,12 +64,24 @@ std::optional<uint8_t> movement_scan(SDL_Keycode key, bool ctrl, bool num_lock) 
   }
 }
 
+// The text is what the key types by itself, in either case (Alt leaves it
+// as it is on a layout without AltGr).
+bool is_own_text(SDL_Keycode key, std::string_view text) {
+  return text.size() == 1 && key < 128 && SDL_tolower(static_cast<unsigned char>(text[0])) == key;
+}
+
 }  // namespace
 
-std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod) {
+bool alt_held(SDL_Keycode key, uint16_t mod, std::string_view text) {
+  if (mod & KMOD_MODE) return false;
+  if (mod & KMOD_LALT) return true;
+  return (mod & KMOD_RALT) && (text.empty() || is_own_text(key, text));
+}
+
+std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod, std::string_view text) {
   const bool shift = (mod & KMOD_SHIFT) != 0;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
-  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool alt = alt_held(key, mod, text);
   if (key >= SDLK_F1 && key <= SDLK_F10)
     return InputEvent::extended(function_key_scan(key - SDLK_F1 + 1, shift, ctrl, alt));
   if (key == SDLK_F11 || key == SDLK_F12)
@@ -89,8 +101,8 @@ std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod) {
       break;
   }
   // Alt with a letter or digit: its scan code alone, as the PC's BIOS gives
-  // it. AltGr is not Alt: it types characters of the layout.
-  if (alt && !(mod & KMOD_MODE) && key < 128) {
+  // it.
+  if (alt && key < 128) {
     const uint8_t scan = alt_scan_code(static_cast<uint8_t>(key));
     if (scan != 0) return InputEvent::extended(scan);
     return std::nullopt;

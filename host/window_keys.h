@@ -6,15 +6,21 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal_input.h"
 
 namespace host {
 
-// The PC key of a key press; none when the key comes as text or means
-// nothing to the PC. mod is SDL's modifier state (KMOD_...).
-std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod);
+// Whether a key press is one with Alt. SDL reports AltGr as right Alt, so
+// a right Alt press whose text (UTF-8, empty if none) is another character
+// than the key's own is AltGr: the layout's character, not Alt.
+bool alt_held(SDL_Keycode key, uint16_t mod, std::string_view text);
+// The PC key of a key press that typed text (as for alt_held); none when
+// the key comes as text or means nothing to the PC. mod is SDL's modifier
+// state (KMOD_...).
+std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod, std::string_view text = {});
 // Characters of the window's text input (UTF-8) as code page 437 keys;
 // characters the code page lacks are dropped.
 std::vector<InputEvent> pc_keys_of_text(const char* utf8);

@@ -3,9 +3,10 @@
 # drives it: keys and clicks sent with xdotool, the window's cells read back
 # from the X server (window_probe). A note typed into a clicked cell, Alt-B
 # opens the arrangement and the right button leaves it, a click on a track
-# switch toggles it, the title names the song, and closing the window with
-# an unsaved song leaves RESCUE.sod holding it, as does the display going
-# away. Started without a terminal, the editor chooses the window by itself.
+# switch toggles it, the title names the song, AltGr types the characters of
+# a German layout, and closing the window with an unsaved song leaves
+# RESCUE.sod holding it, as does the display going away. Started without a
+# terminal, the editor chooses the window by itself.
 # Usage: window_session.sh BINARY BUNDLED_DRIVE
 set -u
 # The helpers of the terminal scripts (waits, checks, cells of rows) work on
@@ -163,6 +164,17 @@ start --window
 wait_for "Press any key to continue..." || fail "introduction window not shown with --window"
 xdotool key x
 wait_for "Wait note or command" || fail "pattern editor not shown with --window"
+
+# --- on a German layout AltGr types its characters; left Alt is Alt -------
+setxkbmap de || fail "setxkbmap de failed"
+xdotool key alt+w
+wait_for "New song name :" || fail "Alt-W did not ask for a name on a German layout"
+xdotool type 'a@{[]}\b'
+wait_for "New song name : a@{[]}\b" || fail "AltGr's characters not typed: $(cells 1 25 40)"
+xdotool key Escape
+wait_for "Wait note or command" || fail "pattern editor not back after the name"
+setxkbmap us
+
 xdotool key alt+q
 wait_for "TERMINATE PROGRAM" || fail "Alt-Q did not open the quit dialog"
 xdotool key y

@@ -101,17 +101,26 @@ class WindowDisplayTest : public test::HostDriveTest {
 
   void service() { window->service(pc, 0, true); }
 
-  // A key pressed as the display reports it: the key, then its text.
+  // A key pressed as the display reports it: the key, then its text if
+  // it types any.
   static void push_typed(SDL_Keycode key, uint16_t mod, const char* text) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
     event.key.keysym.mod = mod;
     SDL_PushEvent(&event);
+    if (*text == 0) return;
     event = SDL_Event{};
     event.type = SDL_TEXTINPUT;
     std::strcpy(event.text.text, text);
     SDL_PushEvent(&event);
+  }
+
+  // The keys the PC's keyboard holds, 0 before each scan code.
+  std::vector<int> keys_read() {
+    std::vector<int> keys;
+    while (pc.keyboard.has_key()) keys.push_back(pc.keyboard.read());
+    return keys;
   }
 
   Xvfb xvfb;
@@ -165,6 +174,33 @@ TEST_F(WindowDisplayTest, FullScreenKeepsWholePixelsWithBlackAround) {
   }
   EXPECT_EQ(window->picture_rect(), (host::PictureRect{80, 100, 1440, 800}));
   check_shown(frame, 0, "full screen");
+}
+
+// On a German layout AltGr+Q arrives as right Alt with Q and the text "@".
+TEST_F(WindowDisplayTest, RightAltWithTheTextOfAnotherCharacterTypesIt) {
+  window->present(host::Frame{}, 0);
+  const struct {
+    SDL_Keycode key;
+    uint16_t mod;
+    const char* text;
+    std::vector<int> keys;
+  } cases[] = {
+      {SDLK_q, KMOD_RALT, "@", {'@'}},          // not Alt-Q
+      {SDLK_8, KMOD_RALT, "[", {'['}},          // not Alt-8
+      {SDLK_m, KMOD_RALT, "\xc2\xb5", {230}},   // micro sign, code page 437's 230
+      {SDLK_e, KMOD_RALT, "\xe2\x82\xac", {}},  // the euro sign: not in the code page
+      {SDLK_q, KMOD_RALT, "q", {0, 16}},        // US layout: right Alt is Alt
+      {SDLK_q, KMOD_RALT, "", {0, 16}},         // with or without the text
+      {SDLK_q, KMOD_LALT, "q", {0, 16}},        // left Alt is always Alt
+  };
+  for (const auto& c : cases) {
+    push_typed(c.key, c.mod, c.text);
+    push_typed(SDLK_x, 0, "x");  // the next key's text is its own
+    service();
+    std::vector<int> wanted = c.keys;
+    wanted.push_back('x');
+    EXPECT_EQ(keys_read(), wanted) << SDL_GetKeyName(c.key) << " mod " << c.mod << " " << c.text;
+  }
 }
 
 TEST_F(WindowDisplayTest, EventsBecomeThePcsKeysAndMouse) {

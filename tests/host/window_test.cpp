@@ -296,6 +296,34 @@ TEST(WindowKeys, KeysBecomeThePcKeys) {
     EXPECT_EQ(host::pc_key_of(c.key, c.mod), c.pc) << SDL_GetKeyName(c.key) << " mod " << c.mod;
 }
 
+// SDL reports AltGr as right Alt; the press's text tells them apart.
+TEST(WindowKeys, RightAltTypingAnotherCharacterIsAltGr) {
+  using E = InputEvent;
+  const struct {
+    SDL_Keycode key;
+    uint16_t mod;
+    const char* text;
+    std::optional<InputEvent> pc;  // none: the text is the key
+  } cases[] = {
+      {SDLK_q, KMOD_RALT, "@", std::nullopt},             // German AltGr+Q, not Alt-Q
+      {SDLK_7, KMOD_RALT, "{", std::nullopt},             // not Alt-7
+      {SDLK_e, KMOD_RALT, "\xe2\x82\xac", std::nullopt},  // the euro sign, not Alt-E
+      {SDLK_m, KMOD_RALT, "\xc2\xb5", std::nullopt},      // micro sign, not Alt-M
+      {SDLK_q, KMOD_LALT, "q", E::extended(16)},
+      {SDLK_q, KMOD_LALT, "", E::extended(16)},
+      {SDLK_q, KMOD_RALT, "", E::extended(16)},   // US layout: Alt without text
+      {SDLK_q, KMOD_RALT, "q", E::extended(16)},  // or with the key's own letter
+      {SDLK_q, KMOD_RALT | KMOD_LSHIFT, "Q", E::extended(16)},
+      {SDLK_0, KMOD_RALT, "0", E::extended(129)},
+      {SDLK_BACKSPACE, KMOD_RALT, "", E::extended(14)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::pc_key_of(c.key, c.mod, c.text), c.pc)
+        << SDL_GetKeyName(c.key) << " mod " << c.mod << " " << c.text;
+    EXPECT_EQ(host::alt_held(c.key, c.mod, c.text), c.pc.has_value()) << SDL_GetKeyName(c.key) << " " << c.text;
+  }
+}
+
 TEST(WindowKeys, TypedTextBecomesCodePage437Characters) {
   const auto codes = [](const char* text) {
     std::vector<int> out;
