@@ -174,12 +174,14 @@ FileStatus Drives::read(const std::string& dos_path, std::vector<uint8_t>& bytes
 }
 
 FolderOrder Drives::order_of(const std::string& store_dir) const {
+  FolderOrder order;
   std::vector<uint8_t> bytes;
   if (store_->read(join_path(store_dir, FolderOrder::kFileName), bytes, 1 << 20) == FileStatus::kOk)
-    return FolderOrder::parse(bytes);
-  FolderOrder order;
+    order = FolderOrder::parse(bytes);
+  std::vector<std::string> listed;
   for (const StoreEntry& entry : store_->list(store_dir))
-    if (entry.name != FolderOrder::kFileName) order.came_in(entry.name);
+    if (entry.name != FolderOrder::kFileName) listed.push_back(entry.name);
+  order.found(listed);
   return order;
 }
 

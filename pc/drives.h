@@ -53,7 +53,8 @@ class Drives {
 
   // The file store's operations on DOS paths; a path that names no place
   // on a mapped drive is missing. Each keeps the folder's listing order: a
-  // new name comes in at the first free place, a file written again or
+  // new name comes in at the first free place (or last, when files were put
+  // into the folder from outside), a file written again or
   // replaced keeps its place, a renamed one keeps its place under the new
   // name, and a removed one frees its place.
   FileStatus read(const std::string& dos_path, std::vector<uint8_t>& bytes, size_t max_bytes) const;
@@ -73,8 +74,9 @@ class Drives {
   };
   Split split(const std::string& dos_path) const;
   std::optional<std::string> find_entry(const std::string& dir, const std::string& name) const;
-  // The order names came into a store folder: its order file, or (before
-  // the drive has written into it) the order the store lists it in.
+  // The order names came into a store folder: its order file, then the
+  // names it does not know (all of them, before the drive has written into
+  // the folder) in the order the store lists them.
   FolderOrder order_of(const std::string& store_dir) const;
   // Keeps the folder's order file after a change to its entries.
   void keep_order(const std::string& store_dir, const FolderOrder& order) const;

@@ -65,4 +65,14 @@ bool FolderOrder::renamed(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool FolderOrder::found(const std::vector<std::string>& listed) {
+  std::vector<std::string> unknown;
+  for (const std::string& name : listed)
+    if (!name.empty() && name.find('\n') == std::string::npos && !place(name)) unknown.push_back(name);
+  if (unknown.empty()) return false;
+  std::erase(places_, std::string());
+  places_.insert(places_.end(), unknown.begin(), unknown.end());
+  return true;
+}
+
 }  // namespace pc

@@ -29,6 +29,12 @@ class FolderOrder {
   bool came_in(const std::string& name);
   bool went(const std::string& name);
   bool renamed(const std::string& from, const std::string& to);
+  // Takes in the names of `listed` (a folder's entries in the store's order)
+  // that the order does not know: files put there from outside, which list
+  // after the known ones. They came in after the places were freed, so they
+  // take them up (a DOS directory would have put them there); they go at
+  // the end, so that no listing changes and the next new name comes last.
+  bool found(const std::vector<std::string>& listed);
 
  private:
   std::vector<std::string> places_;  // "" is a free place

@@ -53,6 +53,41 @@ TEST_F(ListingTest, ARewrittenFileKeepsItsPlaceAndARemovedOneFreesIt) {
   EXPECT_EQ(listed, (std::vector<std::string>{"A.SOD", "D.SOD", "E.SOD", "A.BAK"}));
 }
 
+// Sounds copied into the folder from outside list after the ones the drive
+// wrote; a sound the program writes later comes after them, so their
+// numbers (places in the listing) stay, even where a removed sound freed a
+// place ahead of them. With none from outside a freed place is taken.
+TEST_F(ListingTest, FilesPutInFromOutsideKeepTheirPlaces) {
+  struct Case {
+    std::vector<std::string> steps;  // "+X" the program writes X, "-X" removes it, "cX" X is copied in
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {{"+OLD", "cHAND", "+NEW"}, {"OLD", "HAND", "NEW"}},
+      {{"+A", "cH1", "cH2", "+N1", "+N2"}, {"A", "H1", "H2", "N1", "N2"}},
+      {{"+A", "+B", "+C", "-B", "cHAND", "+NEW"}, {"A", "C", "HAND", "NEW"}},
+      {{"+A", "+B", "+C", "-B", "+NEW"}, {"A", "NEW", "C"}},
+  };
+  const std::string folder = "C:\\editor\\sound\\";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.steps));
+    remove_files("editor/sound");
+    make_folder("editor/sound");
+    for (const std::string& step : c.steps) {
+      const std::string file = step.substr(1) + ".bn0";
+      if (step[0] == '+') {
+        ASSERT_TRUE(pc.drives.write(folder + file, {1}).ok());
+      } else if (step[0] == '-') {
+        ASSERT_TRUE(pc.drives.remove(folder + file));
+      } else {
+        write_file("editor/sound/" + file, {2});
+      }
+    }
+    list(folder, ".bn0");
+    EXPECT_EQ(names(), c.listed);
+  }
+}
+
 TEST_F(ListingTest, NamePartsDotsAndHiddenFiles) {
   touch("editor/x/LONGNAME12.SOD");
   touch("editor/x/.hidden.sod");

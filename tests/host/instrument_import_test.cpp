@@ -231,6 +231,27 @@ TEST_F(ImportTest, EachFormatAddsItsSoundsAfterTheOldOnesInBankOrder) {
   }
 }
 
+// A sound copied into the folder by hand keeps its number when more are
+// imported: the new ones come after it, as the import tells.
+TEST_F(ImportTest, ASoundCopiedInByHandKeepsItsNumber) {
+  const Fixture pad = fixtures().front();
+  const Fixture tmb = fixtures()[4];
+  write_file(pad.file, pad.bytes);
+  write_file(tmb.file, tmb.bytes);
+  std::string printed;
+  ASSERT_EQ(import({drive_path(pad.file)}, printed), 0);
+  write_file("editor/sound/HAND.bn0", read_file("editor/sound/OLD.bn0"));
+  write_file("editor/sound/HAND.sbi", read_file("editor/sound/OLD.sbi"));
+  ASSERT_EQ(import({drive_path(tmb.file)}, printed), 0);
+  make_program();
+  prog->LOADER2();
+  prog->NOLLAUS();
+  const std::vector<std::string> library(prog->DIRRI.begin(), prog->DIRRI.begin() + 5);
+  EXPECT_EQ(library, (std::vector<std::string>{"OLD", "OLD2", "HAND", "TMBM0", "TMBP38"}));
+  EXPECT_NE(printed.find("3 TMBM0"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("4 TMBP38"), std::string::npos) << printed;
+}
+
 TEST_F(ImportTest, ASongPlaysTheImportedSounds) {
   write_file("gm.op2", op2_fixture());
   std::string printed;
