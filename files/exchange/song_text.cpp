@@ -54,9 +54,7 @@ size_t slot_at(int pages, int table, int h, int j) {
   return table_at(pages, table) + static_cast<size_t>((h - 1) * 2 + (j - 1));
 }
 // The voice block: group k (1..21) byte n (0..10).
-size_t group_at(int pages, int k, int n) {
-  return voice_at(pages) + static_cast<size_t>((k - 1) * kGroupBytes + n);
-}
+size_t group_at(int pages, int k, int n) { return voice_at(pages) + static_cast<size_t>((k - 1) * kGroupBytes + n); }
 
 using song_byte::kNoteNames;
 using song_byte::NoteName;
@@ -129,7 +127,8 @@ struct Friendly {
 
   Friendly() {
     for (int t = 0; t < kTracks; ++t) routing[static_cast<size_t>(t)] = static_cast<uint8_t>(t < 9 ? t + 17 : t + 1);
-    for (int k = 0; k < kArrangement; ++k) arrangement[static_cast<size_t>(k)] = static_cast<int8_t>(std::min(k + 1, 125));
+    for (int k = 0; k < kArrangement; ++k)
+      arrangement[static_cast<size_t>(k)] = static_cast<int8_t>(std::min(k + 1, 125));
     for (auto& t : tables) {
       t.fill(0);
       t[9] = kTableSpeed;
@@ -147,9 +146,11 @@ struct Friendly {
     for (int t = 0; t < kTracks; ++t) f[kRoutingAt + static_cast<size_t>(t)] = routing[static_cast<size_t>(t)];
     f[kSpeedAt] = speed;
     f[kOctaveAt] = octave;
-    for (int k = 0; k < kArrangement; ++k) f[kArrangementAt + static_cast<size_t>(k)] = static_cast<uint8_t>(arrangement[static_cast<size_t>(k)]);
+    for (int k = 0; k < kArrangement; ++k)
+      f[kArrangementAt + static_cast<size_t>(k)] = static_cast<uint8_t>(arrangement[static_cast<size_t>(k)]);
     f[song_image::kPageCountOffset] = static_cast<uint8_t>(pages);
-    for (size_t r = 0; r < rows.size(); ++r) std::copy(rows[r].begin(), rows[r].end(), f.begin() + static_cast<long>(row_at(static_cast<int>(r))));
+    for (size_t r = 0; r < rows.size(); ++r)
+      std::copy(rows[r].begin(), rows[r].end(), f.begin() + static_cast<long>(row_at(static_cast<int>(r))));
     // Groups 1..11 carry slot k of channels 1..9; group 21 slot 1 again.
     for (int ch = 1; ch <= kChannels; ++ch) {
       const auto& v = voices[static_cast<size_t>(ch - 1)];
@@ -170,7 +171,8 @@ Friendly friendly_of(std::span<const uint8_t> file) {
   for (int t = 0; t < kTracks; ++t) fr.routing[static_cast<size_t>(t)] = file[kRoutingAt + static_cast<size_t>(t)];
   fr.speed = file[kSpeedAt];
   fr.octave = file[kOctaveAt];
-  for (int k = 0; k < kArrangement; ++k) fr.arrangement[static_cast<size_t>(k)] = static_cast<int8_t>(file[kArrangementAt + static_cast<size_t>(k)]);
+  for (int k = 0; k < kArrangement; ++k)
+    fr.arrangement[static_cast<size_t>(k)] = static_cast<int8_t>(file[kArrangementAt + static_cast<size_t>(k)]);
   for (size_t r = 0; r < fr.rows.size(); ++r)
     std::copy_n(file.begin() + static_cast<long>(row_at(static_cast<int>(r))), kColumns, fr.rows[r].begin());
   for (int ch = 1; ch <= kChannels; ++ch) {
@@ -179,7 +181,8 @@ Friendly friendly_of(std::span<const uint8_t> file) {
     for (int k = 2; k <= kVoiceBytes; ++k) v[static_cast<size_t>(k - 1)] = file[group_at(fr.pages, k, ch)];
   }
   for (int t = 1; t <= kTables; ++t)
-    for (int h = 1; h <= 10; ++h) fr.tables[static_cast<size_t>(t - 1)][static_cast<size_t>(h - 1)] = file[slot_at(fr.pages, t, h, 1)];
+    for (int h = 1; h <= 10; ++h)
+      fr.tables[static_cast<size_t>(t - 1)][static_cast<size_t>(h - 1)] = file[slot_at(fr.pages, t, h, 1)];
   return fr;
 }
 
@@ -212,16 +215,21 @@ void write_pages(std::ostringstream& out, const Friendly& fr, std::span<const ui
 
 // Runs of bytes that differ from the friendly lines' file, and the padding
 // after the fields that some old files carry.
+// Bytes after the rows are given from the voice block ("voices+K"), which
+// moves with the page count: a text whose pages are changed keeps them on
+// the fields they belong to.
 void write_patches(std::ostringstream& out, std::span<const uint8_t> file, const std::vector<uint8_t>& built) {
   auto differs = [&](size_t i) { return i >= built.size() || file[i] != built[i]; };
+  const size_t voices = voice_at(file[song_image::kPageCountOffset]);
   size_t i = 0;
   while (i < file.size()) {
     if (!differs(i)) {
       ++i;
       continue;
     }
-    out << "bytes " << i;
-    for (size_t n = 0; n < kBytesPerPatch && i < file.size() && differs(i); ++n, ++i) out << " " << hex2(file[i]);
+    const size_t run_end = i < voices ? voices : file.size();
+    out << "bytes " << (i < voices ? std::to_string(i) : "voices+" + std::to_string(i - voices));
+    for (size_t n = 0; n < kBytesPerPatch && i < run_end && differs(i); ++n, ++i) out << " " << hex2(file[i]);
     out << "\n";
   }
 }
@@ -267,7 +275,8 @@ class Reader {
  private:
   void fail(size_t column, const std::string& what) {
     if (!error_.empty()) return;
-    error_ = "line " + std::to_string(line_no_) + (column > 0 ? ", column " + std::to_string(column) : "") + ": " + what;
+    error_ =
+        "line " + std::to_string(line_no_) + (column > 0 ? ", column " + std::to_string(column) : "") + ": " + what;
   }
 
   // Words of the line with their columns (from 1).
@@ -329,13 +338,15 @@ class Reader {
     if (key == "name") {
       name_ = w.size() > 1 ? line_.substr(w[1].column - 1) : "";
     } else if (key == "speed" || key == "octave") {
-      if (count_is(w, 2, key.c_str()) && number(w[1], 0, 255, v)) (key == "speed" ? fr_.speed : fr_.octave) = static_cast<uint8_t>(v);
+      if (count_is(w, 2, key.c_str()) && number(w[1], 0, 255, v))
+        (key == "speed" ? fr_.speed : fr_.octave) = static_cast<uint8_t>(v);
     } else if (key == "pages") {
       take_pages(w);
     } else if (key == "routing") {
       if (!count_is(w, 1 + kTracks, "routing")) return;
       for (int t = 0; t < kTracks; ++t)
-        if (number(w[static_cast<size_t>(t + 1)], 0, 255, v)) fr_.routing[static_cast<size_t>(t)] = static_cast<uint8_t>(v);
+        if (number(w[static_cast<size_t>(t + 1)], 0, 255, v))
+          fr_.routing[static_cast<size_t>(t)] = static_cast<uint8_t>(v);
     } else if (key == "arrangement") {
       take_arrangement(w);
     } else if (key == "voice") {
@@ -385,7 +396,8 @@ class Reader {
     long ch = 0;
     if (!count_is(w, 2 + kVoiceBytes, "voice N") || !number(w[1], 1, kChannels, ch)) return;
     for (int k = 0; k < kVoiceBytes; ++k)
-      if (!hex_byte(w[static_cast<size_t>(k + 2)], fr_.voices[static_cast<size_t>(ch - 1)][static_cast<size_t>(k)])) return;
+      if (!hex_byte(w[static_cast<size_t>(k + 2)], fr_.voices[static_cast<size_t>(ch - 1)][static_cast<size_t>(k)]))
+        return;
   }
 
   // table T sounds s1 .. s9 speed S
@@ -400,10 +412,17 @@ class Reader {
     if (number(w[13], 0, 255, v)) table[9] = static_cast<uint8_t>(v);
   }
 
+  // "bytes OFFSET hh ..." or "bytes voices+K hh ...", K bytes into the
+  // voice block of the text's page count.
   void take_bytes(const std::vector<Word>& w) {
     long offset = 0;
     if (!need_pages(w[0]) || w.size() < 3) return fail(w[0].column, "bytes wants an offset and bytes");
-    if (!number(w[1], 0, static_cast<long>(song_image::kLongestFileBytes), offset)) return;
+    static const std::string kFromVoices = "voices+";
+    const bool from_voices = w[1].text.rfind(kFromVoices, 0) == 0;
+    const Word count =
+        from_voices ? Word{w[1].text.substr(kFromVoices.size()), w[1].column + kFromVoices.size()} : w[1];
+    if (!number(count, 0, static_cast<long>(song_image::kLongestFileBytes), offset)) return;
+    if (from_voices) offset += static_cast<long>(voice_at(fr_.pages));
     for (size_t i = 2; i < w.size(); ++i) {
       uint8_t b = 0;
       if (!hex_byte(w[i], b)) return;
@@ -419,7 +438,8 @@ class Reader {
     std::string row = line_;
     if (!std::all_of(row.begin(), row.end(), [](char c) { return c >= 32 && c < 127; }))
       return fail(1, "only plain ASCII characters are understood");
-    const int line = (row.size() >= 2 && std::isdigit(static_cast<unsigned char>(row[1]))) ? std::stoi(row.substr(0, 2)) : -1;
+    const int line =
+        (row.size() >= 2 && std::isdigit(static_cast<unsigned char>(row[1]))) ? std::stoi(row.substr(0, 2)) : -1;
     if (line < 0 || line > 15) return fail(1, "a row starts with its line 00..15");
     const int r = 16 * (page_ - 1) + line;
     if (r >= static_cast<int>(fr_.rows.size())) return fail(1, "row beyond the page count");
@@ -484,7 +504,8 @@ std::string to_text(std::span<const uint8_t> file, const std::string& name) {
   out << "\n";
   for (int k = 0; k < kArrangement; k += kPerArrangementLine) {
     out << "arrangement " << k + 1 << ":";
-    for (int i = k; i < k + kPerArrangementLine; ++i) out << " " << arrangement_token(fr.arrangement[static_cast<size_t>(i)]);
+    for (int i = k; i < k + kPerArrangementLine; ++i)
+      out << " " << arrangement_token(fr.arrangement[static_cast<size_t>(i)]);
     out << "\n";
   }
   for (int ch = 1; ch <= kChannels; ++ch) {

@@ -13,7 +13,9 @@
 //   table 1 sounds 0 1 2 3 4 5 6 7 8 speed 40
 //   page 1
 //   00 C 4 C#4  -   .  ...  T1              line, sixteen cells, row command
-//   bytes 3912 01 FF                         file bytes no line above carries
+//   bytes 30 01 FF                           file bytes no line above carries
+//   bytes voices+12 01                       the same, counted from the voice
+//                                            block, which moves with "pages"
 //
 // Cells use the pattern editor's note texts ("C 4", "C#4", " - " note off)
 // with " . " for a held note and "$hh" for a byte that has no text. A row

@@ -118,6 +118,34 @@ TEST(SongText, ChangingOneNoteChangesOneLine) {
   EXPECT_EQ(changed, 1);
 }
 
+// Raw bytes after the rows (a table slot no friendly line carries) are
+// counted from the voice block, so a text given another page count keeps
+// them on their field instead of writing them into a song row. A text of
+// the older form, counted from the file's start, still reads as it did.
+TEST(SongText, RawBytesAfterTheRowsFollowAChangedPageCount) {
+  std::vector<uint8_t> song(song_image::file_size(1), 0);
+  song[song_image::kPageCountOffset] = 1;
+  for (size_t i = song_image::kRowsOffset; i < song_image::kRowsOffset + 17 * 20; ++i) song[i] = 254;
+  const size_t slot_11 = 470 + 320 + 2 * 10;  // table 1, slot 11, its first byte
+  song[slot_11] = 0x05;
+  std::string text = song_text::to_text(song, "T");
+  ASSERT_NE(text.find("\nbytes voices+251 05\n"), std::string::npos) << text;
+  EXPECT_EQ(song_text::from_text(text).song_file, song);
+
+  text.replace(text.find("pages 1"), 7, "pages 2");
+  std::string row = "00 C 4";
+  for (int track = 2; track <= 16; ++track) row += "  - ";
+  text.insert(text.find("bytes voices+"), "page 2\n" + row + "\n");
+  const song_text::Parsed two_pages = song_text::from_text(text);
+  ASSERT_EQ(two_pages.error, "");
+  EXPECT_EQ(two_pages.song_file[slot_11 + 320], 0x05) << "the slot's byte on its slot";
+  EXPECT_EQ(two_pages.song_file[song_image::kRowsOffset + 20 * 29 + 11], 254) << "no row cell written";
+
+  std::string older = song_text::to_text(song, "T");
+  older.replace(older.find("voices+251"), 10, std::to_string(slot_11));
+  EXPECT_EQ(song_text::from_text(older).song_file, song);
+}
+
 TEST(SongText, TrailingBlanksCutByAnEditorReadTheSame) {
   const fs::path demo = fs::path(SAMBRE_BUNDLED_DRIVE) / "editor" / "songdata" / "DEMO1.sod";
   const std::vector<uint8_t> song = read_bytes(demo);
