@@ -42,12 +42,14 @@ install_packages() {
     fi
   fi
   echo "Installing: $missing"
-  export DEBIAN_FRONTEND=noninteractive
+  # No questions (the JACK package asks one): through sudo too, which drops
+  # the caller's environment.
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
   # shellcheck disable=SC2086
-  if ! "${as_root[@]}" apt-get install -y --no-install-recommends $missing; then
-    "${as_root[@]}" apt-get update
+  if ! "${apt[@]}" install -y --no-install-recommends $missing; then
+    "${apt[@]}" update
     # shellcheck disable=SC2086
-    "${as_root[@]}" apt-get install -y --no-install-recommends $missing
+    "${apt[@]}" install -y --no-install-recommends $missing
   fi
 }
 

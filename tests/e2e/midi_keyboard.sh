@@ -12,7 +12,8 @@ e2e_setup midi-in-e2e "$@"
 /usr/bin/python3 -c "import rtmidi" 2>/dev/null || fail "python3-rtmidi is not installed"
 
 export JACK_DEFAULT_SERVER=midi-in-e2e-$$ JACK_NO_START_SERVER=1
-/usr/bin/jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
+# No real-time scheduling: an account without that right still runs it.
+/usr/bin/jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
 JACKD=$!
 trap 'kill ${KEYBOARD_PID:-} $JACKD 2>/dev/null; wait $JACKD 2>/dev/null; e2e_cleanup' EXIT
 # The server is up when it takes a client and its port (just started, it

@@ -28,7 +28,7 @@ class DummyJackServer {
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
       const std::string period = std::to_string(period_frames);
-      ::execl("/usr/bin/jackd", "jackd", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", period.c_str(),
+      ::execl("/usr/bin/jackd", "jackd", "-r", "-n", name_.c_str(), "-d", "dummy", "-r", "48000", "-p", period.c_str(),
               static_cast<char*>(nullptr));
       ::_exit(127);
     }

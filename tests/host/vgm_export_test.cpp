@@ -195,7 +195,8 @@ TEST_F(VgmExportTest, AVgmPlayerPlaysTheFile) {
   ASSERT_EQ(render(0), 0);
   const Vgm v = parse_vgm(read_file("tune.vgm"));
   const fs::path wav = drive_path("played.wav");
-  const std::string command = "adplay -O disk -d '" + wav.string() + "' -o '" + drive_path("tune.vgm").string() +
+  // adplay needs a home for its settings, which a bare environment lacks.
+  const std::string command = "HOME='" + drive_path("").string() + "' adplay -O disk -d '" + wav.string() + "' -o '" + drive_path("tune.vgm").string() +
                               "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   SF_INFO info{};

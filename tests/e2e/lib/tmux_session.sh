@@ -6,6 +6,10 @@
 # It sets BIN, DRIVE, WORK (a temporary folder), ROOT (a copy of the bundled
 # drive in WORK), TMUX_CMD and SESSION, and removes all of it on exit.
 
+# Columns of the pane are counted in characters (the frame's box characters
+# are several bytes each), whatever locale the suite was started in.
+export LC_ALL=C.UTF-8
+
 # The limit in seconds of a wait that should succeed: generous, as the suite
 # runs two at a time next to heavy unit tests on a small machine.
 E2E_WAIT=15
@@ -17,7 +21,9 @@ e2e_setup() {
   [ $# -ge 3 ] || { echo "usage: e2e_setup SOCKET BINARY BUNDLED_DRIVE" >&2; exit 2; }
   BIN=$2
   DRIVE=$3
-  TMUX_CMD=(tmux -L "$1-$$" -f /dev/null)
+  # The panes run their commands in a plain shell: an account for services
+  # may have none of its own to log in with.
+  TMUX_CMD=(env SHELL=/bin/sh tmux -L "$1-$$" -f /dev/null)
   WORK=$(mktemp -d "/tmp/sambre-$1-XXXXXX")
   ROOT=$WORK/drive
   cp -r "$DRIVE" "$ROOT"
