@@ -106,6 +106,17 @@ pc::WriteResult keep_backup(const std::string& target, const std::string& backup
   return {};
 }
 
+void sync_folder(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 // The file a path names once symbolic links are followed, a relative link
 // read from the link's own folder. A dangling link names the file it points
 // at, so a save through it makes that file (where its folder exists) and
@@ -123,17 +134,6 @@ std::string linked_file(const std::string& path) {
   }
   return file.string();
 }
-
-void sync_folder(const std::string& path) {
-  const size_t cut = path.find_last_of('/');
-  const std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
 
 pc::FileStatus PosixFileStore::read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const {
   bytes.clear();

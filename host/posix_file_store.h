@@ -1,8 +1,15 @@
 // The PC's files on the host's file system.
 #pragma once
+#include <string>
+
 #include "pc/file_store.h"
 
 namespace host {
+
+// The file a path names once symbolic links are followed, a relative link
+// read from the link's own folder; for a dangling link, the file it points
+// at. Empty, with errno set, for a loop of links.
+std::string linked_file(const std::string& path);
 
 class PosixFileStore : public pc::FileStore {
  public:

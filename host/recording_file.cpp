@@ -4,25 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+
+#include "host/posix_file_store.h"
 
 namespace host {
 
-namespace {
-
-// The file a link points to, so that the link stays a link.
-std::string followed(const std::string& path) {
-  char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  std::free(resolved);
-  return target;
-}
-
-}  // namespace
-
-RecordingFile::RecordingFile(std::string path) : path_(std::move(path)), target_(followed(path_)) {
+RecordingFile::RecordingFile(std::string path) : path_(std::move(path)), target_(linked_file(path_)) {
+  if (target_.empty()) {
+    failed();
+    return;
+  }
   struct stat info;
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
@@ -37,11 +29,19 @@ RecordingFile::RecordingFile(std::string path) : path_(std::move(path)), target_
   }
   temp_ = target_ + ".part-" + std::to_string(::getpid());
   file_ = std::fopen(temp_.c_str(), "wb");
-  if (file_) return;
+  if (file_) {
+    // The new take keeps the old one's permissions (a private take stays so).
+    if (exists) ::fchmod(::fileno(file_), info.st_mode & 07777);
+    return;
+  }
   temp_.clear();
-  // A file of its own in a folder that takes no new files: written in place.
-  if (exists) file_ = std::fopen(target_.c_str(), "wb");
-  if (!file_) failed();
+  // A file of one's own in a folder that takes no new files: written in
+  // place, but only when the take is whole, so the earlier one stays till then.
+  if (exists) {
+    in_place_ = true;
+    return;
+  }
+  failed();
 }
 
 RecordingFile::~RecordingFile() { discard(); }
@@ -55,9 +55,15 @@ void RecordingFile::discard() {
   file_ = nullptr;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  in_place_ = false;
 }
 
 bool RecordingFile::finish(const std::vector<uint8_t>& bytes) {
+  if (in_place_) {
+    in_place_ = false;
+    file_ = std::fopen(target_.c_str(), "wb");
+    if (!file_) failed();
+  }
   if (!file_) return false;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) failed();

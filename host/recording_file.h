@@ -4,6 +4,7 @@
 // A regular file is written beside its place and put there only once it is
 // whole: a recording that fails or is never finished leaves the file that
 // was there as it was. A device (/dev/stdout, a pipe) is written directly.
+// A link stays a link: the file it names is the one replaced.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +33,9 @@ class RecordingFile {
   void failed();
   void discard();
   std::string path_;
-  std::string target_;  // where the file goes: the path, its link followed
-  std::string temp_;    // written first; empty for a device
+  std::string target_;     // where the file goes: the path, its link followed
+  std::string temp_;       // written first; empty for a device
+  bool in_place_ = false;  // the file itself is written, when the take is whole
   std::FILE* file_ = nullptr;
   std::string error_;
 };

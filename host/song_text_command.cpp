@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "files/song_image.h"
 #include "files/exchange/song_text.h"
+#include "files/song_image.h"
 #include "host/entry.h"
 
 namespace host {
@@ -70,7 +70,8 @@ int print_song_text(const Options& options) {
   std::vector<uint8_t> bytes;
   if (!read_song(path, bytes, error)) return fail(error);
   std::string name = path.stem().string();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   std::fputs(song_text::to_text(bytes, name).c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -80,6 +81,8 @@ int write_song_from_text(const Options& options) {
   if (out.extension() != ".sod" || !song_image::is_song_file_name(out.stem().string())) {
     return fail("--out wants a song file NAME.sod with a DOS name of 1 to 8 letters or digits, got " + out.string());
   }
+  if (song_image::is_rescue_name(out.stem().string()))
+    return fail("--out: " + out.filename().string() + " is a name kept for rescues; give the song another");
   std::string text;
   if (!read_all(options.from_text, text)) return fail("cannot read " + options.from_text);
   const song_text::Parsed parsed = song_text::from_text(text);

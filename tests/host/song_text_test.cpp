@@ -217,6 +217,8 @@ TEST_F(SongTextCommandTest, FromTextWritesTheSongAndABadTextWritesNothing) {
   std::ofstream(dir / "bad.txt") << "pages 1\npage 1\n00 Q 4\n";
   EXPECT_EQ(run({"--from-text=" + (dir / "bad.txt").string(), "--out=" + (dir / "BAD.sod").string()}), 1);
   EXPECT_EQ(run({"--from-text=" + (dir / "demo2.txt").string(), "--out=" + (dir / "no name.sod").string()}), 1);
+  EXPECT_EQ(run({"--from-text=" + (dir / "demo2.txt").string(), "--out=" + (dir / "RESCUE3.sod").string()}), 1)
+      << "a rescue's name";
   EXPECT_EQ(run({"--to-text=" + (dir / "bad.txt").string()}), 1) << "not a song file";
   std::ofstream(dir / "huge.txt").put('x');
   fs::resize_file(dir / "huge.txt", 3ULL << 30);  // sparse: refused by its size, never read

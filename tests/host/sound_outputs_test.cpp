@@ -240,7 +240,7 @@ TEST_F(SoundOutputsTest, RecordingsThatCannotBeWrittenAreReported) {
 // An earlier take stays whole until a new one is finished: a start that
 // fails on the other recording, or a recording never finished, leaves it
 // as it was and no temporary beside it; a finished one replaces it, through
-// a link to it too.
+// a link to it too, and keeps its permissions.
 TEST_F(SoundOutputsTest, AnEarlierRecordingStaysUntilTheNewOneIsWhole) {
   const fs::path take = root / "take.mid", link_to_take = root / "link.mid";
   const auto write_take = [&] { std::ofstream(take, std::ios::binary) << "an earlier take"; };
@@ -279,6 +279,17 @@ TEST_F(SoundOutputsTest, AnEarlierRecordingStaysUntilTheNewOneIsWhole) {
   EXPECT_EQ(take_text().substr(0, 4), "MThd");
   EXPECT_TRUE(fs::is_symlink(link_to_take));
   EXPECT_TRUE(only_take_and_link());
+
+  // A private take stays private; a link to a take not made yet makes it.
+  fs::permissions(take, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(host::SmfRecorder(take.string()).close());
+  EXPECT_EQ(fs::status(take).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(root / "takes");
+  const fs::path ahead = root / "ahead.mid";
+  fs::create_symlink(root / "takes" / "new.mid", ahead);
+  ASSERT_TRUE(host::SmfRecorder(ahead.string()).close());
+  EXPECT_TRUE(fs::is_symlink(ahead));
+  EXPECT_TRUE(fs::is_regular_file(root / "takes" / "new.mid"));
 }
 
 // A JACK server of our own on its dummy backend, at a period of GetParam()
