@@ -203,7 +203,11 @@ pc::WriteResult PosixFileStore::replace(const std::string& path, const std::vect
   const bool through_link = file != path;
   const std::string temp = through_link ? file + ".tmp" : how.temp_path;
   std::error_code ec;
+  struct stat old_file;
+  const bool had_file = ::stat(file.c_str(), &old_file) == 0;
   pc::WriteResult result = write_file(temp, bytes, true, 0644);
+  // The new file keeps the old one's permissions: a private song stays so.
+  if (result.ok() && had_file) ::chmod(temp.c_str(), old_file.st_mode & 07777);
   if (result.ok() && !how.backup_path.empty()) result = keep_backup(file, how.backup_path);
   if (!result.ok()) {
     fs::remove(temp, ec);

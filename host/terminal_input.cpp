@@ -330,9 +330,10 @@ InputDecoder::Match InputDecoder::decode_ss3(size_t& length, std::vector<InputEv
   while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;  // a modifier, as in ESC O 2 P
   if (i >= p.size()) return Match::Incomplete;
   const char final = p[i];
-  // No key sequence holds a control byte: ESC O was Alt-O, and what follows
-  // (an Esc that begins a mouse report, say) comes as keys of its own.
-  if (is_control(static_cast<uint8_t>(final))) {
+  // No key sequence holds a control byte or one above ASCII: ESC O was
+  // Alt-O, and what follows (an Esc that begins a mouse report, a UTF-8
+  // character) comes as keys of its own.
+  if (is_control(static_cast<uint8_t>(final)) || static_cast<uint8_t>(final) >= 0x80) {
     out.push_back(InputEvent::extended(alt_scan_code('O')));
     length = 2;
     return Match::Complete;

@@ -167,6 +167,19 @@ TEST(PosixFileStore, AFileWithoutWriteBitsIsReadOnly) {
   EXPECT_TRUE(c.files.list(c.root).at(0).info.read_only);
 }
 
+// A replaced file keeps its permissions: a song the user made private
+// does not become readable by everyone when it is written again.
+TEST(PosixFileStore, AReplacedFileKeepsItsPermissions) {
+  HostCase c;
+  const std::string path = pc::join_path(c.root, "SONG.sod");
+  ASSERT_TRUE(c.files.write(path, {1}).ok());
+  const fs::perms owner_only = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(path, owner_only);
+  const pc::Replacement how{pc::join_path(c.root, "SONG.tmp"), pc::join_path(c.root, "SONG.bak")};
+  ASSERT_TRUE(c.files.replace(path, {2}, how).ok());
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, owner_only);
+}
+
 // A song file that is a symbolic link to the user's own file (in a
 // repository elsewhere, say): a replacement writes that file and keeps the
 // link; the backup holds the old bytes as a file of its own.

@@ -130,6 +130,7 @@ TEST(TerminalInput, SequencesEndWithoutWaiting) {
       {"alt-o then mouse motion", "\x1bO\x1b[<35;4;2M", {ext(24), InputEvent::mouse(Action::Motion, 3, 4, 2)}},
       {"alt-o then enter", "\x1bO\r", {ext(24), ch(13)}},
       {"alt-o, digit, then up", "\x1bO2\x1b[A", {ext(24), ch('2'), ext(72)}},
+      {"alt-o then a umlaut", "\x1bO\xc3\xa4", {ext(24), ch(132)}},
       {"up application still", "\x1bOA", {ext(72)}},
       {"shift-f1 old xterm still", "\x1bO2P", {ext(84)}},
   };
