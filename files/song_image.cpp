@@ -10,6 +10,13 @@ namespace song_image {
 namespace {
 
 constexpr int kLastRow = 2000;
+
+// DOS names are the same in any case.
+std::string upper_case(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  return upper;
+}
 constexpr int kColumns = 20;
 constexpr int kVoiceGroups = 21;
 constexpr int kGroupBytes = 11;
@@ -129,8 +136,7 @@ Status decode(std::span<const uint8_t> bytes, SongState& song, SoundState& sound
 }
 
 bool is_rescue_name(const std::string& name) {
-  std::string upper;
-  for (char c : name) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  const std::string upper = upper_case(name);
   if (upper == kRescueName) return true;
   for (int n = 1; n <= kKeptRescues; ++n)
     if (upper == kRescueName + std::to_string(n)) return true;
@@ -146,8 +152,7 @@ bool is_song_file_name(const std::string& name) {
     const bool punctuation = c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
     if (!letter_or_digit && !punctuation) return false;
   }
-  std::string upper;
-  for (char c : name) upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  const std::string upper = upper_case(name);
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"}) {
     if (upper == device) return false;
   }
