@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/posix_file_store.h"
+#include "host/files/posix_file_store.h"
 #include "pc/pc.h"
 #include "shell/program.h"
 

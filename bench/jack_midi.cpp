@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/jack_midi_out.h"
-#include "host/midi_ports.h"
+#include "host/midi/jack_midi_out.h"
+#include "host/midi/midi_ports.h"
 #include "pc/pc.h"
 #include "tests/host/jack_capture.h"
 

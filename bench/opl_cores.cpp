@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/mixer.h"
+#include "host/audio/mixer.h"
 
 namespace {
 

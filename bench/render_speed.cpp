@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "files/song_image.h"
-#include "host/drive_setup.h"
+#include "formats/song_image.h"
+#include "host/files/drive_setup.h"
 #include "host/entry.h"
-#include "host/midi_synth.h"
-#include "host/opl_chip.h"
+#include "host/audio/midi_synth.h"
+#include "host/audio/opl_chip.h"
 #include "host/options.h"
-#include "host/song_events.h"
+#include "host/render/song_events.h"
 #include "pc/pc.h"
 #include "shell/program.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/audio_resampler.h"
-#include "host/opl_chip.h"
+#include "host/audio/audio_resampler.h"
+#include "host/audio/opl_chip.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // below it, up to the command loop (shell/program.h):
 //   ConsoleLayer  console/console_layer.h
 //   SongData      song/song_data.h
-//   Listing       files/listing.h
+//   Listing       listing/listing.h
 //   SoundDriver   sound/sound_driver.h
 //   Player        player/player.h
-//   FixedScreens  shell/fixed_screens.h
-//   SongFiles     files/song_files.h
+//   FixedScreens  screens/fixed_screens.h
+//   SongFiles     songfiles/song_files.h
 //   Editor        editor/editor.h
 //   Program       shell/program.h
 // A procedure sees only its own layer and those below it.
@@ -52,7 +52,7 @@ class ConsoleLayer {
   // Ends the program with an exit code, from however deep inside it.
   [[noreturn]] void halt(int exit_code);
 
-  // --- framed windows and the header line (shell/windows.cpp) ---
+  // --- framed windows and the header line (console/windows.cpp) ---
   // FRAMEWINDOW: a double-line frame, black on light grey (style 8:
   // blinking sides); leaves the console window on the frame's rectangle.
   void FRAMEWINDOW(uint8_t WX, uint8_t WY, uint8_t WXE, uint8_t WXY, uint8_t TITTLE);
@@ -62,7 +62,7 @@ class ConsoleLayer {
                      uint8_t style = 0);
   void INITIALIZE();  // INITIALIZE: the base screen: rows 2..24 cleared, the header line, row 25 cleared
 
-  // --- the mouse driver's functions (editor/mouse.cpp) ---
+  // --- the mouse driver's functions (console/mouse_driver.cpp) ---
   uint16_t ALUSTAHIIRI();  // ALUSTAHIIRI: driver function 0; nonzero when a driver is installed
   void NAYTAKURSORI();     // NAYTAKURSORI: driver function 1, show the pointer
   void KATKEKURSORI();     // KATKEKURSORI: driver function 2, hide the pointer

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/undo_history.h"
-#include "files/song_files.h"
+#include "songfiles/song_files.h"
 
 class Editor : public SongFiles {
  public:

@@ -2,12 +2,73 @@
 // it: the terminal or the window. The real-time host (live_host.h) drives
 // either one the same way; everything a front end does is behind this.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
-#include "host/terminal_screen.h"
+#include "pc/mouse.h"
 #include "pc/pc.h"
+#include "pc/text_screen.h"
 
 namespace host {
+
+// A key or a mouse report as a front end reads it.
+struct InputEvent {
+  // FocusOut: the terminal's window lost the focus (the mouse went elsewhere).
+  enum class Kind { Char, Extended, Mouse, FocusOut };
+  enum class MouseAction { Press, Release, Motion };
+
+  Kind kind = Kind::Char;
+  uint8_t code = 0;  // the character (Char) or scan code (Extended)
+  // Mouse reports: cell from (1, 1), button 0 left, 1 middle, 2 right,
+  // 3 none (a release that names no button, motion with none held).
+  MouseAction action = MouseAction::Press;
+  int button = 0;
+  int column = 0;
+  int row = 0;
+
+  static InputEvent character(uint8_t ch) { return {Kind::Char, ch}; }
+  static InputEvent extended(uint8_t scan) { return {Kind::Extended, scan}; }
+  static InputEvent focus_out() { return {Kind::FocusOut, 0}; }
+  static InputEvent mouse(MouseAction action, int button, int column, int row) {
+    return {Kind::Mouse, 0, action, button, column, row};
+  }
+  bool operator==(const InputEvent&) const = default;
+};
+
+
+// The PC scan code of Alt with a letter or digit; 0 for other characters.
+uint8_t alt_scan_code(uint8_t ch);
+
+constexpr int kScreenCells = pc::TextScreen::kColumns * pc::TextScreen::kRows;
+using Frame = std::array<pc::Cell, kScreenCells>;
+
+// The screen's cells; where the pointer is shown (and show_pointer allows),
+// its cell with the colours inverted (the text-mode pointer: attribute XOR 0x77).
+Frame compose_frame(const pc::TextScreen& screen, const pc::MouseDriver& mouse, bool show_pointer = true);
+
+
+// Consecutive changed cells of one row; column and row from 1.
+struct CellRun {
+  int column = 0;
+  int row = 0;
+  std::vector<pc::Cell> cells;
+  bool operator==(const CellRun&) const = default;
+};
+
+// A copy of what the terminal shows, to write only what changed.
+class ScreenMirror {
+ public:
+  // The runs that differ from what is shown; afterwards they count as shown.
+  std::vector<CellRun> update(const Frame& frame);
+  // The terminal's contents are unknown (cleared, resized): redraw all.
+  void invalidate() { valid_ = false; }
+
+ private:
+  Frame shown_{};
+  bool valid_ = false;
+};
 
 class FrontEnd {
  public:

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <exception>
 
-#include "host/drive_setup.h"
+#include "host/files/drive_setup.h"
 #include "host/entry.h"
 #include "host/live_host.h"
-#include "host/posix_file_store.h"
+#include "host/files/posix_file_store.h"
 #include "host/sound_outputs.h"
 #include "host/startup_notice.h"
-#include "host/terminal_front_end.h"
-#include "host/window_front_end.h"
+#include "host/terminal/terminal_front_end.h"
+#include "host/window/window_front_end.h"
 #include "shell/program.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "host/front_end.h"
-#include "host/midi_input.h"
+#include "host/midi/midi_input.h"
 #include "pc/pc.h"
 
 namespace host {

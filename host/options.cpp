@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/midi_synth.h"
+#include "host/audio/midi_synth.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // Keys and mouse reports of a front end, as the PC's keyboard buffer and
 // mouse driver receive them. The same for the terminal and the window.
 #pragma once
-#include "host/terminal_input.h"
+#include "host/front_end.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/audio_sdl.h"
-#include "host/dro_recorder.h"
-#include "host/jack_midi_out.h"
-#include "host/midi_ports.h"
-#include "host/mixer.h"
-#include "host/smf_recorder.h"
+#include "host/audio/audio_sdl.h"
+#include "host/render/dro_recorder.h"
+#include "host/midi/jack_midi_out.h"
+#include "host/midi/midi_ports.h"
+#include "host/audio/mixer.h"
+#include "host/render/smf_recorder.h"
 #include "host/startup_notice.h"
 
 namespace host {

@@ -41,11 +41,11 @@ class Player : public SoundDriver {
   // The song as the rescue file last received it.
   std::vector<uint8_t> rescued_song_image;
 
-  // --- reset (song/song_data.cpp) ---
+  // --- reset (player/reset.cpp) ---
   // NOLLAUS: resets the song and the shared variables, calibrates the row
   // delay, resets the DSP and reloads the sound library.
   void NOLLAUS();
-  // --- the song as last reset, loaded or written (files/song_file.cpp) ---
+  // --- the song as last reset, loaded or written (player/clean_song.cpp) ---
   void mark_song_clean();  // remembers the song as it is now: the state that needs no rescue
   // Whether the song differs from the one last reset, loaded or written,
   // and from the one last rescued; never before the first reset.

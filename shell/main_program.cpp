@@ -4,10 +4,6 @@
 #include "console/keys.h"
 #include "shell/program.h"
 
-ConsoleLayer::ConsoleLayer(pc::Pc& pc_ref, ProgramOptions opts) : pc(pc_ref), con(pc_ref), options(std::move(opts)) {}
-
-void ConsoleLayer::halt(int exit_code) { throw pc::ProgramExit{exit_code}; }
-
 int Program::run() {
   try {
     startup();

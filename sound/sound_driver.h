@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "files/listing.h"
+#include "listing/listing.h"
 #include "sound/sound_state.h"
 
 class SoundDriver : public Listing, public SoundState {

@@ -2,7 +2,7 @@
 // rescue of a song with unsaved changes.
 #include <algorithm>
 
-#include "files/song_image.h"
+#include "formats/song_image.h"
 #include "tests/harness.h"
 
 namespace test {

@@ -6,7 +6,7 @@
 
 #include "editor/song_snapshot.h"
 #include "editor/undo_history.h"
-#include "files/song_image.h"
+#include "formats/song_image.h"
 #include "tests/harness.h"
 
 namespace test {

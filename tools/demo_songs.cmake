@@ -1,7 +1,7 @@
 # The demo songs of the bundled drive: tools/make_demo_songs.cpp holds them
 # as note texts and writes them, with the song file serializer, into the
 # bundled drive's song folder after the drive and its sound bank are in place.
-add_executable(make_demo_songs ${CMAKE_SOURCE_DIR}/tools/make_demo_songs.cpp ${CMAKE_SOURCE_DIR}/files/song_image.cpp)
+add_executable(make_demo_songs ${CMAKE_SOURCE_DIR}/tools/make_demo_songs.cpp ${CMAKE_SOURCE_DIR}/formats/song_image.cpp)
 target_include_directories(make_demo_songs PRIVATE ${CMAKE_SOURCE_DIR})
 add_custom_target(demo_songs ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BUNDLED_DRIVE}/editor/songdata

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-PROGRAM_FOLDERS = ["pc", "console", "song", "files", "sound", "player", "shell", "editor"]
+PROGRAM_FOLDERS = ["pc", "console", "song", "listing", "sound", "player", "formats", "screens", "songfiles", "editor", "shell"]
 FORBIDDEN_SYSTEM = {"fcntl.h", "unistd.h", "sys/stat.h", "sys/types.h", "dirent.h",
                     "filesystem", "fstream"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)

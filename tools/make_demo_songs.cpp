@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "files/song_image.h"
+#include "formats/song_image.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ fi
 work="$(mktemp -d /tmp/exchange-fuzz.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$src" \
-  "$src"/files/exchange/*.cpp "$src/files/song_image.cpp" "$src/tests/fuzz/exchange_fuzz.cpp" -o "$work/fuzz"
+  "$src"/formats/*.cpp "$src/tests/fuzz/exchange_fuzz.cpp" -o "$work/fuzz"
 mkdir -p "$work/corpus"
 # Seeds: a small song text, and the signatures of the bank formats.
 printf 'name X\npages 1\nvoice 1 01 21 3F 00 F0 F0 0F 0F 00 00 00\ntable 1 sounds 1 2 3 4 5 6 7 8 9 speed 60\npage 1\n00 C 4 C#4  -   .  $79\n01  .  T3\nbytes 3700 1A\n' >"$work/corpus/text"

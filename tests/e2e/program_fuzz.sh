@@ -21,7 +21,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-saniti
 # The program's folders, one object each, built side by side.
 mkdir -p "$work/obj"
 sources=()
-for dir in pc console shell song sound player editor files files/exchange; do
+for dir in pc console song listing sound player screens songfiles editor shell formats; do
   sources+=("$src/$dir"/*.cpp)
 done
 sources+=("$src/tests/fuzz/program_fuzz.cpp")

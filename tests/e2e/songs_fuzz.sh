@@ -12,7 +12,7 @@ fi
 work="$(mktemp -d /tmp/songs-fuzz.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" "$src/files/song_image.cpp" "$src/tests/fuzz/song_image_fuzz.cpp" -o "$work/fuzz"
+  -I"$src" "$src/formats/song_image.cpp" "$src/tests/fuzz/song_image_fuzz.cpp" -o "$work/fuzz"
 mkdir -p "$work/corpus"
 # Seeds: the demo songs if built, and well-formed files of 0 and 1 pages.
 if [ -n "${2:-}" ] && [ -d "$2/editor/songdata" ]; then

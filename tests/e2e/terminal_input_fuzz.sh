@@ -12,7 +12,7 @@ fi
 work="$(mktemp -d /tmp/terminal-fuzz.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" "$src/host/terminal_input.cpp" "$src/host/terminal_cp437.cpp" "$src/tests/fuzz/terminal_input_fuzz.cpp" \
+  -I"$src" "$src/host/terminal/terminal_input.cpp" "$src/host/terminal/terminal_cp437.cpp" "$src/host/front_end.cpp" "$src/tests/fuzz/terminal_input_fuzz.cpp" \
   -o "$work/fuzz"
 mkdir -p "$work/corpus"
 # Seeds: keys, function keys, Alt, an SGR and an X10 mouse report, UTF-8.

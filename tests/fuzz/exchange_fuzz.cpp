@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/exchange/instrument_bank.h"
-#include "files/exchange/song_text.h"
-#include "files/song_image.h"
+#include "formats/instrument_bank.h"
+#include "formats/song_text.h"
+#include "formats/song_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "files/song_image.h"
+#include "formats/song_image.h"
 #include "pc/memory_file_store.h"
 #include "pc/pc.h"
 #include "shell/program.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "files/song_image.h"
+#include "formats/song_image.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal_input.h"
+#include "host/terminal/terminal_input.h"
 
 namespace {
 

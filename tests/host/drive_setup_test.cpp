@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/drive_setup.h"
+#include "host/files/drive_setup.h"
 #include "tests/host/host_drive_test.h"
 
 namespace test {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <memory>
 
-#include "host/posix_file_store.h"
+#include "host/files/posix_file_store.h"
 #include "pc/drives.h"
 #include "pc/memory_file_store.h"
 #include "tests/host/host_drive_test.h"

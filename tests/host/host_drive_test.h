@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/posix_file_store.h"
+#include "host/files/posix_file_store.h"
 #include "tests/harness.h"
 
 namespace test {

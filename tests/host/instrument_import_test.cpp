@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/exchange/instrument_bank.h"
+#include "formats/instrument_bank.h"
 #include "host/entry.h"
 #include "host/options.h"
 #include "tests/host/host_drive_test.h"

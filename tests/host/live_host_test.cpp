@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "host/live_host.h"
-#include "host/terminal_pointer.h"
+#include "host/terminal/terminal_pointer.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "files/song_image.h"
+#include "formats/song_image.h"
 #include "host/entry.h"
-#include "host/midi_file_export.h"
+#include "host/render/midi_file_export.h"
 #include "host/options.h"
 #include "tests/host/host_drive_test.h"
 

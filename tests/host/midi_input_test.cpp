@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/midi_input.h"
-#include "host/midi_ports.h"
+#include "host/midi/midi_input.h"
+#include "host/midi/midi_ports.h"
 #include "tests/host/host_drive_test.h"
 #include "tests/host/jack_server.h"
 

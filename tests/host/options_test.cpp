@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "host/midi_synth.h"
+#include "host/audio/midi_synth.h"
 #include "host/options.h"
 
 namespace {

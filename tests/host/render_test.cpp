@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "files/song_image.h"
+#include "formats/song_image.h"
 #include "host/entry.h"
 #include "host/options.h"
 #include "tests/host/host_drive_test.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "files/song_image.h"
-#include "files/exchange/song_text.h"
+#include "formats/song_image.h"
+#include "formats/song_text.h"
 #include "host/entry.h"
 #include "host/options.h"
 

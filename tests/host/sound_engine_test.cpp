@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/mixer.h"
-#include "host/render_pipeline.h"
+#include "host/audio/mixer.h"
+#include "host/render/render_pipeline.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <functional>
 #include <thread>
 
-#include "host/audio_sdl.h"
-#include "host/dro_recorder.h"
-#include "host/jack_midi_out.h"
-#include "host/midi_ports.h"
-#include "host/smf_recorder.h"
+#include "host/audio/audio_sdl.h"
+#include "host/render/dro_recorder.h"
+#include "host/midi/jack_midi_out.h"
+#include "host/midi/midi_ports.h"
+#include "host/render/smf_recorder.h"
 #include "tests/host/host_drive_test.h"
 #include "tests/host/jack_capture.h"
 #include "tests/host/jack_server.h"

@@ -1,7 +1,7 @@
 // The terminal's bytes as the PC's key codes and mouse reports.
 #include <gtest/gtest.h>
 
-#include "host/terminal_input.h"
+#include "host/terminal/terminal_input.h"
 
 namespace host {
 // Names an event in a failure message.

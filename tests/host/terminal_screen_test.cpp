@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
-#include "host/terminal_cp437.h"
-#include "host/terminal_screen.h"
-#include "host/terminal_session.h"
+#include "host/terminal/terminal_cp437.h"
+#include "host/terminal/terminal_screen.h"
+#include "host/terminal/terminal_session.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/console_font.h"
-#include "host/window_front_end.h"
+#include "host/window/console_font.h"
+#include "host/window/window_front_end.h"
 #include "tests/host/host_drive_test.h"
 
 namespace {

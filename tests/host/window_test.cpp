@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/console_font.h"
+#include "host/window/console_font.h"
 #include "host/entry.h"
-#include "host/vga_picture.h"
-#include "host/window_keys.h"
+#include "host/window/vga_picture.h"
+#include "host/window/window_keys.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "host/console_font.h"
-#include "host/terminal_cp437.h"
-#include "host/vga_picture.h"
+#include "host/window/console_font.h"
+#include "host/terminal/terminal_cp437.h"
+#include "host/window/vga_picture.h"
 
 namespace {
 

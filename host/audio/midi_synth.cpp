@@ -1,0 +1,108 @@
+#include "host/audio/midi_synth.h"
+
+#include <fluidsynth.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// FluidSynth's messages would land on the terminal; its errors are read
+// back through fluid_synth_error paths instead.
+void quiet_log(int, const char*, void*) {}
+
+void silence_fluid_logging() {
+  static const bool done = [] {
+    for (int level = 0; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, quiet_log, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+std::string default_soundfont() { return kDefaultSoundfont; }
+
+std::string soundfont_problem(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return "no soundfont " + path;
+  silence_fluid_logging();
+  if (!fluid_is_soundfont(path.c_str())) return "cannot read " + path + " as a soundfont";
+  return {};
+}
+
+MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont) {
+  silence_fluid_logging();
+  const std::string path = soundfont.empty() ? default_soundfont() : soundfont;
+  if (!std::filesystem::is_regular_file(path)) {
+    error_ = "no soundfont " + path;
+    return;
+  }
+  // The library loads soundfonts with OpenMP tasks: left to itself, that
+  // starts a busy-waiting worker thread per processor for the whole run.
+  // One thread loads it here, and no workers are started.
+  omp_set_num_threads(1);
+  settings_ = new_fluid_settings();
+  fluid_settings_setnum(settings_, "synth.sample-rate", rate_hz);
+  fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
+  fluid_settings_setnum(settings_, "synth.gain", 0.5);
+  synth_ = new_fluid_synth(settings_);
+  if (synth_ && fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
+    delete_fluid_synth(synth_);
+    synth_ = nullptr;
+    error_ = "cannot read soundfont " + path;
+  }
+  if (!synth_ && error_.empty()) error_ = "the synthesizer does not start";
+}
+
+MidiSynth::~MidiSynth() {
+  if (synth_) delete_fluid_synth(synth_);
+  if (settings_) delete_fluid_settings(settings_);
+}
+
+void MidiSynth::byte(uint8_t b) {
+  if (!synth_) return;
+  if (auto m = parser_.feed(b)) message(*m);
+}
+
+void MidiSynth::message(const MidiMessage& m) {
+  const int ch = m.channel();
+  switch (m.type()) {
+    case 0x80: fluid_synth_noteoff(synth_, ch, m.data1); break;
+    case 0x90:
+      if (m.data2 == 0) fluid_synth_noteoff(synth_, ch, m.data1);
+      else fluid_synth_noteon(synth_, ch, m.data1, m.data2);
+      break;
+    case 0xA0: fluid_synth_key_pressure(synth_, ch, m.data1, m.data2); break;
+    case 0xB0: fluid_synth_cc(synth_, ch, m.data1, m.data2); break;
+    case 0xC0: fluid_synth_program_change(synth_, ch, m.data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth_, ch, m.data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth_, ch, m.data1 | (m.data2 << 7)); break;
+    default: break;
+  }
+}
+
+float MidiSynth::render_add(float* stereo, int frames) {
+  if (!synth_ || frames <= 0) return 0.0f;
+  thread_local std::vector<float> buffer;
+  buffer.resize(static_cast<size_t>(frames) * 2);  // written whole by the library
+  fluid_synth_write_float(synth_, frames, buffer.data(), 0, 2, buffer.data(), 1, 2);
+  float peak = 0.0f;
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    stereo[i] += buffer[i];
+    peak = std::max(peak, std::fabs(buffer[i]));
+  }
+  return peak;
+}
+
+int MidiSynth::active_voices() const { return synth_ ? fluid_synth_get_active_voice_count(synth_) : 0; }
+
+}  // namespace host

@@ -1,0 +1,97 @@
+// --to-text and --from-text: a song file printed as text, and a text
+// written back as a song file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "formats/song_text.h"
+#include "formats/song_image.h"
+#include "host/entry.h"
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "sambrelovintrax: %s\n", message.c_str());
+  return 1;
+}
+
+bool read_all(const fs::path& path, std::string& bytes) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+bool write_file_whole(const fs::path& out, const std::vector<uint8_t>& bytes, std::string& error) {
+  fs::path temp = out;
+  temp += ".part-" + std::to_string(::getpid());
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      error = "cannot write " + out.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, out, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    error = "cannot write " + out.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+int print_song_text(const Options& options) {
+  std::string error;
+  const std::optional<fs::path> found = locate_song(options, options.to_text, error);
+  if (!found) return fail(error);
+  const fs::path path = *found;
+  std::vector<uint8_t> bytes;
+  if (!read_song(path, bytes, error)) return fail(error);
+  std::string name = path.stem().string();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::fputs(song_text::to_text(bytes, name).c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int write_song_from_text(const Options& options) {
+  const fs::path out = options.out;
+  if (out.extension() != ".sod" || !song_image::is_song_file_name(out.stem().string())) {
+    return fail("--out wants a song file NAME.sod with a DOS name of 1 to 8 letters or digits, got " + out.string());
+  }
+  if (song_image::is_rescue_name(out.stem().string()))
+    return fail("--out: " + out.filename().string() + " is a name kept for rescues; give the song another");
+  std::string text;
+  if (!read_all(options.from_text, text)) return fail("cannot read " + options.from_text);
+  const song_text::Parsed parsed = song_text::from_text(text);
+  if (!parsed.error.empty()) return fail(options.from_text + ", " + parsed.error);
+  std::string error;
+  if (!write_file_whole(out, parsed.song_file, error)) return fail(error);
+  std::fprintf(stderr, "Wrote %s: %zu bytes, %d pages\n", out.string().c_str(), parsed.song_file.size(),
+               parsed.song_file[song_image::kPageCountOffset]);
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+// MIDI out to other programs: an ALSA sequencer or JACK MIDI port opened
+// through RtMidi. Each complete message of the MIDI line is sent at once.
+// The editor's JACK output is JackMidiOut, which places each message on its
+// frame; RtMidi's JACK path stays for comparison in bench_jack_midi.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/midi/midi_parser.h"
+#include "pc/ports.h"
+
+class RtMidiOut;
+
+namespace host {
+
+class MidiPortSink : public pc::MidiSink {
+ public:
+  enum class Api { alsa, jack };
+
+  // A port named port_name that others connect to, or, with a target, a
+  // connection to the first port whose name contains target. nullptr with
+  // a reason in error when that cannot be had (after a newline, the
+  // library's own words).
+  static std::unique_ptr<MidiPortSink> open(Api api, const std::string& client_name, const std::string& port_name,
+                                            const std::string& target, std::string& description, std::string& error);
+  ~MidiPortSink() override;
+
+  void midi_byte(double time_ms, uint8_t byte) override;
+
+ private:
+  explicit MidiPortSink(std::unique_ptr<RtMidiOut> out);
+  std::unique_ptr<RtMidiOut> out_;
+  MidiParser parser_;
+};
+
+// A JACK server is running (checked without starting one).
+bool jack_server_running(const std::string& client_name);
+
+}  // namespace host

@@ -1,0 +1,382 @@
+// Song files: the loader with its file picker, the writer with its older
+// versions, and the rescue file written by the autosave and when the
+// program ends with unsaved changes.
+#include <algorithm>
+#include <initializer_list>
+
+#include "console/keys.h"
+#include "songfiles/song_files.h"
+#include "formats/song_image.h"
+
+namespace {
+
+constexpr uint8_t kBlink = 128;
+constexpr size_t kLongestTypedName = 12;  // room on the status line; longer is refused anyway
+
+// A name that is safe as the name part of a DOS path: one to eight
+// characters, no separators, drive colon, dot or control characters.
+bool safe_name_part(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (unsigned char c : name) {
+    if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':' || c == '.') return false;
+  }
+  return true;
+}
+
+// Reads a whole file, at most one byte more than the longest padded song
+// file, so an overlong one still shows as overlong.
+bool read_whole(const pc::Drives& drives, const std::string& dos_path, std::vector<uint8_t>& bytes) {
+  return drives.read(dos_path, bytes, song_image::kLongestFileBytes + 1) == pc::FileStatus::kOk;
+}
+
+// A file longer than any song the loader takes: refused by its size, unread.
+bool too_long_for_a_song(const pc::Drives& drives, const std::string& dos_path) {
+  return drives.stat(dos_path).size > song_image::kLongestFileBytes;
+}
+
+// How many numbered versions a song file keeps besides NAME.bak.
+constexpr int kNumberedVersions = 9;
+
+// The name of a song file's older version: 0 is NAME.bak, n the numbered
+// NAME.b01 .. NAME.b09 (b01 the newest). None of them ends in ".sod", so no
+// listing of songs shows them.
+std::string version_path(const std::string& folder, const std::string& name, int n) {
+  if (n == 0) return folder + name + ".bak";
+  return folder + name + (n < 10 ? ".b0" : ".b") + std::to_string(n);
+}
+
+// The versions a write moved one number on to make room for a new
+// NAME.bak: numbers lowest .. top - 1 went to lowest + 1 .. top, and the
+// oldest (NAME.b09) was set aside as NAME.b10 when no number was free.
+struct VersionRoom {
+  int lowest = 0;
+  int top = 0;
+  bool oldest_set_aside = false;
+};
+
+// Puts the versions back where they were: the write that needed the room
+// failed, and must cost none of them.
+void give_back_room(const pc::Drives& drives, const std::string& folder, const std::string& name,
+                    const VersionRoom& room) {
+  for (int n = room.lowest; n < room.top; ++n)
+    drives.rename(version_path(folder, name, n + 1), version_path(folder, name, n));
+  if (room.oldest_set_aside)
+    drives.rename(version_path(folder, name, kNumberedVersions + 1), version_path(folder, name, kNumberedVersions));
+}
+
+// Makes room for a new NAME.bak: the versions below the first free number
+// move one number on (none when NAME.bak is free). Nothing moves when there
+// is no NAME.sod to become the new backup. False with the error when a
+// version cannot move; then all are back where they were.
+bool make_version_room(const pc::Drives& drives, const std::string& folder, const std::string& name, VersionRoom& room,
+                       pc::WriteResult& error) {
+  if (!drives.stat(folder + name + ".sod").exists) return true;
+  int first_free = 0;
+  while (first_free < kNumberedVersions && drives.stat(version_path(folder, name, first_free)).exists) ++first_free;
+  room = {first_free, first_free, false};
+  if (first_free == kNumberedVersions && drives.stat(version_path(folder, name, kNumberedVersions)).exists) {
+    drives.remove(version_path(folder, name, kNumberedVersions + 1));  // left by a write that never ended
+    error =
+        drives.rename(version_path(folder, name, kNumberedVersions), version_path(folder, name, kNumberedVersions + 1));
+    if (!error.ok()) return false;
+    room.oldest_set_aside = true;
+  }
+  for (int n = first_free - 1; n >= 0; --n) {
+    error = drives.rename(version_path(folder, name, n), version_path(folder, name, n + 1));
+    if (!error.ok()) {
+      give_back_room(drives, folder, name, room);
+      return false;
+    }
+    room.lowest = n;
+  }
+  return true;
+}
+
+// Replaces NAME.sod in a DOS folder so that a failure at any moment leaves
+// the old or the new file whole: the older versions move one place on, the
+// new song goes to NAME.tmp, is flushed, the old file is kept as NAME.bak,
+// and NAME.tmp is renamed over NAME.sod. A write that fails puts the older
+// versions back, so trying again costs none. On success store_path is the
+// file written.
+bool save_song(const pc::Drives& drives, const std::string& folder, const std::string& name,
+               const std::vector<uint8_t>& bytes, std::string& store_path, pc::WriteResult& error) {
+  const std::string target = folder + name + ".sod";
+  auto resolved = drives.resolve(target);
+  if (!drives.is_directory(folder) || !resolved) {
+    error = {pc::FileStatus::kMissing, "the song folder " + folder + " is missing"};
+    return false;
+  }
+  // A song file the user made read-only is kept as it is: not replaced,
+  // nor given a backup.
+  if (drives.stat(target).read_only) {
+    error = {pc::FileStatus::kFailed, target + " is read-only", std::errc::permission_denied};
+    return false;
+  }
+  VersionRoom room;
+  if (!make_version_room(drives, folder, name, room, error)) return false;
+  const pc::WriteResult written =
+      drives.replace(target, bytes, {folder + name + ".tmp", version_path(folder, name, 0)});
+  if (!written.ok()) {
+    give_back_room(drives, folder, name, room);
+    error = written;
+    if (written.status == pc::FileStatus::kMissing) error.error = "the song folder " + folder + " is missing";
+    return false;
+  }
+  if (room.oldest_set_aside) drives.remove(version_path(folder, name, kNumberedVersions + 1));
+  store_path = *resolved;
+  return true;
+}
+
+// The line of the write-error window that says why, for the failures a
+// user can do something about; nullptr for the others.
+const char* write_error_reason(std::errc cause) {
+  switch (cause) {
+    case std::errc::file_too_large:
+      return " file too large";
+    case std::errc::no_space_on_device:
+      return " disk full";
+    case std::errc::permission_denied:
+    case std::errc::operation_not_permitted:
+      return " access denied";
+    case std::errc::read_only_file_system:
+      return " disk is read-only";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+// The song folder on the configured drive.
+static std::string song_folder(const std::string& drive) { return drive + ":\\editor\\songdata\\"; }
+
+// The small window of the loader and the writer: a title, the song's name
+// and a blinking status line.
+static void song_window(SongFiles& p, const char* title, const std::string& name, const char* status) {
+  p.framed_window(19, 9, 39, 18, 0, 7);
+  p.con.GOTOXY(1, 2);
+  p.con.write(title);
+  p.con.TEXTCOLOR(6);
+  p.con.GOTOXY(1, 4);
+  p.con.write("      " + name);
+  p.con.TEXTCOLOR(9 + kBlink);
+  p.con.GOTOXY(1, 6);
+  p.con.write(status);
+}
+
+// A notice in the song window on light grey from row 3 on, red blinking
+// unless told otherwise; waits for a key (left unread) or the right mouse
+// button.
+static void song_notice(SongFiles& p, std::initializer_list<std::string> lines, uint8_t colour = 4 + kBlink) {
+  p.con.TEXTBACKGROUND(7);
+  p.con.TEXTCOLOR(colour);
+  p.con.CLRSCR();
+  int row = 3;
+  for (const std::string& line : lines) {
+    p.con.GOTOXY(1, row++);
+    p.con.write(line);
+  }
+  p.con.GOTOXY(1, row++);
+  p.con.write(" Press any key ");
+  p.con.GOTOXY(1, row);
+  p.con.write(" to continue ");
+  do {
+    p.N2 = 0;
+    if (p.A == 1) p.LUETILA(p.HX, p.HY, p.N1, p.N2);
+  } while (!p.con.KEYPRESSED() && p.N2 != 1);
+}
+
+// Reads the song file of a listed name into the song, or shows why not.
+static void load_listed_song(SongFiles& p, const std::string& name) {
+  song_window(p, " -  LOAD  MUSIC  -", name, "    Reading...");
+  std::vector<uint8_t> bytes;
+  const std::string path = p.DAR + ":\\editor\\SONGDATA\\" + name + ".sod";
+  if (safe_name_part(name) && too_long_for_a_song(p.pc.drives, path)) {
+    song_notice(p, {" Damaged file or", " not a song ..."});
+    return;
+  }
+  const bool read = safe_name_part(name) && read_whole(p.pc.drives, path, bytes);
+  if (!read) {
+    song_notice(p, {" Missing path or", " disk error ..."});
+    return;
+  }
+  if (song_image::decode(bytes, p, p) != song_image::Status::kOk) {
+    song_notice(p, {" Damaged file or", " not a song ..."});
+    return;
+  }
+  p.NAME = name;
+  // A rescued song is no song of its own yet: its first write asks for a
+  // name, so it is not written back over the rescue file.
+  const bool rescued = song_image::is_rescue_name(name);
+  p.song_named = !rescued;
+  p.own_song_file = rescued ? "" : name;
+  p.TABLE = 1;
+  // Channels 1..9 in order; DB is left at 10.
+  for (p.DB = 1; p.DB <= 9; ++p.DB) {
+    p.set_ofs();
+    p.DELLAAFM();
+  }
+  p.mark_song_clean();
+  if (const size_t surplus = song_image::surplus_bytes(bytes); surplus > 0)
+    song_notice(p, {" Song loaded;", " padding of " + std::to_string(surplus), " bytes ignored"}, 1);
+}
+
+// DISKL: picks a song file from the song folder and loads it. The song in
+// memory changes only when a whole, well-formed file has been read.
+void SongFiles::DISKL() {
+  framed_window(9, 2, 31, 23, 0, 7);
+  PATH = song_folder(DAR);
+  RDI = ".sod";
+  HITTO();
+  DIRRILENKKI();
+
+  int16_t y = 1;
+  bool accepted = false;
+  while (true) {
+    con.GOTOXY(1, 1);
+    con.TEXTBACKGROUND(7);
+    con.CLREOL();
+    con.TEXTCOLOR(1);
+    con.write("  " + DIRRI[static_cast<size_t>(y - 1)]);
+    for (int row = 2; row <= 19; ++row) {
+      con.GOTOXY(1, row);
+      con.TEXTBACKGROUND(1);
+      con.CLREOL();
+      con.TEXTCOLOR(15);
+      con.write("  " + DIRRI[static_cast<size_t>(y + row - 2)]);
+    }
+    con.GOTOXY(1, 20);
+    con.TEXTBACKGROUND(7);
+    con.CLREOL();
+    con.TEXTCOLOR(1);
+    con.write(std::string(" Use ") + char(24) + char(25));
+    CH = con.READKEY();
+    if (CH == 0) {
+      CH = con.READKEY();
+      if (CH == key::kDown) ++y;
+      if (CH == key::kUp) --y;
+      if (y < 1) y = 1;
+      if (y > 200) y = 200;
+    } else if (CH == key::kEsc) {
+      break;
+    } else if (CH == key::kEnter) {
+      accepted = true;
+      break;
+    }
+  }
+  if (accepted)
+    load_listed_song(*this, DIRRI[static_cast<size_t>(y - 1)].empty() ? "temp" : DIRRI[static_cast<size_t>(y - 1)]);
+  INITIALIZE();
+}
+
+// The status line of the writer: the row cleared and a text at its start.
+static void status_line(SongFiles& p, const std::string& text) {
+  p.con.WINDOW(1, 1, 80, 25);
+  p.con.TEXTCOLOR(15);
+  p.con.TEXTBACKGROUND(0);
+  p.con.GOTOXY(1, 25);
+  p.con.CLREOL();
+  p.con.write(text);
+}
+
+// Asks for the song's name on the status line, as a click on the song name
+// does, until it is one a song file can have; false on Esc.
+bool SongFiles::ask_name_for_write() {
+  std::string prompt = " New song name : ";
+  for (;;) {
+    status_line(*this, prompt);
+    std::string typed;
+    if (!con.read_line(typed, kLongestTypedName)) return false;
+    if (song_image::is_name_for_a_song(typed)) {
+      NAME = typed;
+      return true;
+    }
+    prompt = song_image::is_rescue_name(typed) ? " That name is kept for rescues.  New song name : "
+                                               : " 1 to 8 letters or digits.  New song name : ";
+  }
+}
+
+// Whether NAME.sod may be written: it is the song's own file (loaded or
+// written under that name in this run), or there is none, or the user
+// says so.
+bool SongFiles::may_write_over() {
+  if (Console::upcase_all(NAME) == Console::upcase_all(own_song_file)) return true;
+  if (!pc.drives.stat(song_folder(DAR) + NAME + ".sod").exists) return true;
+  status_line(*this, " " + NAME + ".sod exists. Overwrite? (Y/N) ");
+  uint8_t answer = con.READKEY();
+  if (answer == 0) con.READKEY();
+  return Console::upcase(answer) == 'Y';
+}
+
+// DISKW: writes the song as NAME.sod in the song folder. A song that has
+// never been named is named first, and another song's file is written over
+// only when the user agrees (else the name is asked again; Esc writes
+// nothing). The older file is kept as NAME.bak and the versions before it
+// as NAME.b01 .. NAME.b09; a failed write leaves the old files and the song
+// as they were.
+void SongFiles::DISKW() {
+  bool named = song_named && song_image::is_name_for_a_song(NAME);
+  for (;;) {
+    if (!named && !ask_name_for_write()) {
+      INITIALIZE();
+      return;
+    }
+    if (may_write_over()) break;
+    named = false;
+  }
+  song_named = true;
+  song_window(*this, " - WRITE  MUSIC  -", NAME, "    Writing...");
+  const std::vector<uint8_t> bytes = song_image::encode(*this, *this);
+  std::string written;
+  pc::WriteResult error;
+  if (!save_song(pc.drives, song_folder(DAR), NAME, bytes, written, error)) {
+    if (pc.drives.stat(song_folder(DAR) + NAME + ".sod").read_only) {
+      song_notice(*this, {" Write error ...", " file is read-only", " song not saved"});
+    } else if (const char* reason = write_error_reason(error.cause)) {
+      song_notice(*this, {" Write error ...", reason, " song not saved"});
+    } else {
+      song_notice(*this, {" Write error ...", " song not saved"});
+    }
+    INITIALIZE();
+    return;
+  }
+  own_song_file = NAME;
+  LOPPU = bytes[song_image::kPageCountOffset];
+  mark_song_clean();
+  INITIALIZE();
+}
+
+// Writes the song in memory to RESCUE.sod in the song folder, the older
+// rescue files kept as versions the way a song's are.
+bool SongFiles::write_rescue(std::string& message) {
+  const std::string folder = song_folder(DAR);
+  std::string written;
+  pc::WriteResult error;
+  const std::vector<uint8_t> image = song_image::encode(*this, *this);
+  if (!save_song(pc.drives, folder, song_image::kRescueName, image, written, error)) {
+    message = "the unsaved song could not be rescued: " + error.error;
+    return false;
+  }
+  rescued_song_image = image;
+  message = "the unsaved song was saved as " + folder + song_image::kRescueName + ".sod (" + written + ")";
+  return true;
+}
+
+// Between passes of the command loop and of the pattern editor: once the
+// autosave interval has passed since the last look, a song with changes
+// that are neither written nor rescued yet goes to the rescue file. A
+// failure is told once, until an autosave succeeds again.
+void SongFiles::autosave_if_due() {
+  if (options.autosave_ms <= 0) return;
+  const double now_ms = pc.now_ms();
+  if (now_ms < next_autosave_ms) return;
+  next_autosave_ms = now_ms + options.autosave_ms;
+  if (!song_needs_rescue()) return;
+  std::string message;
+  if (write_rescue(message)) {
+    autosave_failed = false;
+  } else if (!autosave_failed) {
+    autosave_failed = true;
+    notices.push_back("Autosave failed: " + message);
+  }
+}
