@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     // batch job (render, import, song text): its other bad input ends it with 1, as a bad
     // song does.
     if (options.mode_refused) return 2;
-    const bool batch = !options.render.empty() || !options.imports.empty() || !options.to_text.empty() ||
-                       !options.from_text.empty();
+    const bool batch =
+        !options.render.empty() || !options.imports.empty() || !options.to_text.empty() || !options.from_text.empty();
     return batch ? 1 : 2;
   }
   if (!options.imports.empty()) return host::import_instruments(options);

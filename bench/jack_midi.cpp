@@ -88,7 +88,8 @@ Spacing play_rows(pc::MidiSink& sink, test::JackCapture& in, std::chrono::steady
     if (row > 0) spacing.stamped_ms.push_back(t - last_ms);
     last_ms = t;
   }
-  for (int i = 0; i < 100 && in.count() < size_t(kRows); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && in.count() < size_t(kRows); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const auto got = in.messages();
   for (size_t i = 1; i < got.size(); ++i) {
     spacing.received_ms.push_back(static_cast<int32_t>(got[i].frame - got[i - 1].frame) * 1000.0 / kRateHz);
@@ -119,9 +120,10 @@ void report(const char* path, int period, const Spacing& spacing) {
     row_sum += off_rows, row_worst = std::max(row_worst, off_rows);
   }
   const double n = static_cast<double>(spacing.received_ms.size());
-  std::printf("period %4d, %-22s off the stamps' spacing %.3f ms mean, %.3f ms worst; "
-              "off the row delay %.3f ms mean, %.3f ms worst\n",
-              period, path, path_sum / n, path_worst, row_sum / n, row_worst);
+  std::printf(
+      "period %4d, %-22s off the stamps' spacing %.3f ms mean, %.3f ms worst; "
+      "off the row delay %.3f ms mean, %.3f ms worst\n",
+      period, path, path_sum / n, path_worst, row_sum / n, row_worst);
   std::fflush(stdout);
 }
 
@@ -141,8 +143,10 @@ int main() {
       const auto origin = std::chrono::steady_clock::now();
       std::string description, error;
       std::unique_ptr<pc::MidiSink> sink;
-      if (own) sink = host::JackMidiOut::open("bench-out", "midi_out", "", 0.0, description, error);
-      else sink = host::MidiPortSink::open(host::MidiPortSink::Api::jack, "bench-out", "midi_out", "", description, error);
+      if (own)
+        sink = host::JackMidiOut::open("bench-out", "midi_out", "", 0.0, description, error);
+      else
+        sink = host::MidiPortSink::open(host::MidiPortSink::Api::jack, "bench-out", "midi_out", "", description, error);
       test::JackCapture in("bench-in");
       if (!sink || !in.connect_from("bench-out:midi_out")) {
         std::printf("period %d: no JACK path (%s)\n", period, error.c_str());

@@ -30,9 +30,12 @@ void nine_notes(Write write) {
 
 std::unique_ptr<Copl> raw_core(host::OplCore core) {
   switch (core) {
-    case host::OplCore::nuked: return std::make_unique<CNemuopl>(host::OplChip::kRateHz);
-    case host::OplCore::mame: return std::make_unique<CEmuopl>(host::OplChip::kRateHz, true, false);
-    case host::OplCore::woody: return std::make_unique<CWemuopl>(host::OplChip::kRateHz, true, false);
+    case host::OplCore::nuked:
+      return std::make_unique<CNemuopl>(host::OplChip::kRateHz);
+    case host::OplCore::mame:
+      return std::make_unique<CEmuopl>(host::OplChip::kRateHz, true, false);
+    case host::OplCore::woody:
+      return std::make_unique<CWemuopl>(host::OplChip::kRateHz, true, false);
   }
   return nullptr;
 }
@@ -55,9 +58,7 @@ void BM_RawCore(benchmark::State& state) {
 void BM_ThroughEngine(benchmark::State& state) {
   const auto core = static_cast<host::OplCore>(state.range(0));
   host::SoundEngine engine({48000, core, false, {}, 1.0f, 1.0f});
-  nine_notes([&](int reg, int value) {
-    engine.fm_write(0, static_cast<uint8_t>(reg), static_cast<uint8_t>(value));
-  });
+  nine_notes([&](int reg, int value) { engine.fm_write(0, static_cast<uint8_t>(reg), static_cast<uint8_t>(value)); });
   std::vector<float> block(512 * 2);
   const int frames = static_cast<int>(48000 * kSecondsPerRound);
   double time_ms = 0;

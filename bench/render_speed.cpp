@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "formats/song_image.h"
-#include "host/files/drive_setup.h"
-#include "host/entry.h"
 #include "host/audio/midi_synth.h"
 #include "host/audio/opl_chip.h"
+#include "host/entry.h"
+#include "host/files/drive_setup.h"
 #include "host/options.h"
 #include "host/render/song_events.h"
 #include "pc/pc.h"
@@ -233,10 +233,12 @@ double paced_alone(const SongEventList& events, double audio_s, int block_frames
 int alone(const std::string& song, double seconds, int pace_frames, const fs::path& dir) {
   SongEventList events;
   const host::Options options = render_options(song, dir / "out.wav", "nuked");
-  if (quietly([&] { return host::render_song(options, [&](host::SongEvents& e) {
-        e.add_fm_sink(&events);
-        e.add_midi_sink(&events);
-      }); }) != 0)
+  if (quietly([&] {
+        return host::render_song(options, [&](host::SongEvents& e) {
+          e.add_fm_sink(&events);
+          e.add_midi_sink(&events);
+        });
+      }) != 0)
     return 1;
   std::erase_if(events.fm, [&](const auto& w) { return w.time_ms > 1000 * seconds; });
   std::erase_if(events.midi, [&](const auto& m) { return m.time_ms > 1000 * seconds; });
@@ -259,10 +261,12 @@ void measure(const std::string& name, const std::string& song, const fs::path& d
     const host::OplCore core = *host::opl_core_from_name(core_name);
     const host::Options options = render_options(song, out, core_name);
     SongEventList events;
-    if (quietly([&] { return host::render_song(options, [&](host::SongEvents& e) {
-          e.add_fm_sink(&events);
-          e.add_midi_sink(&events);
-        }); }) != 0) {
+    if (quietly([&] {
+          return host::render_song(options, [&](host::SongEvents& e) {
+            e.add_fm_sink(&events);
+            e.add_midi_sink(&events);
+          });
+        }) != 0) {
       std::printf("%s: the render failed\n", name.c_str());
       return;
     }
@@ -271,9 +275,10 @@ void measure(const std::string& name, const std::string& song, const fs::path& d
         best_seconds({[&] { raw_fm(events, core, audio_s); }, [&] { synth_alone(events, audio_s); },
                       [&] { quietly([&] { return host::render_song(options); }); }});
     const double fm_s = best[0], synth_s = best[1], render_s = best[2];
-    std::printf("%-6s %-5s %5.1f s of audio: raw FM core %.3f s, synthesizer alone %.3f s, render %.3f s: "
-                "%.2f x the slower\n",
-                name.c_str(), core_name, audio_s, fm_s, synth_s, render_s, render_s / std::max(fm_s, synth_s));
+    std::printf(
+        "%-6s %-5s %5.1f s of audio: raw FM core %.3f s, synthesizer alone %.3f s, render %.3f s: "
+        "%.2f x the slower\n",
+        name.c_str(), core_name, audio_s, fm_s, synth_s, render_s, render_s / std::max(fm_s, synth_s));
     std::fflush(stdout);
   }
 }
@@ -290,8 +295,8 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const fs::path busy = dir / "busy.sod";
   const std::vector<uint8_t> bytes = demo_like_song();
-  std::ofstream(busy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(busy, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   int result = 0;
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "alone") {
     result = alone(argv[2], std::stod(argv[3]), argc == 5 ? std::stoi(argv[4]) : 0, dir);

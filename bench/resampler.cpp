@@ -21,7 +21,8 @@ constexpr double kPi = 3.14159265358979323846;
 // pushes what the next pull needs, pulls a callback's worth.
 std::vector<float> sine(double hz) {
   std::vector<float> in(3 * host::OplChip::kRateHz);
-  for (size_t n = 0; n < in.size(); ++n) in[n] = static_cast<float>(0.5 * std::sin(2 * kPi * hz * n / host::OplChip::kRateHz));
+  for (size_t n = 0; n < in.size(); ++n)
+    in[n] = static_cast<float>(0.5 * std::sin(2 * kPi * hz * n / host::OplChip::kRateHz));
   return in;
 }
 
@@ -70,7 +71,8 @@ void BM_ResampleOneSecond(benchmark::State& state) {
   const std::vector<float> in = sine(1000.0);
   for (auto _ : state) benchmark::DoNotOptimize(resample(in).data());
   // Two seconds a round.
-  state.counters["ms_per_audio_s"] = benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_audio_s"] =
+      benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResampleOneSecond)->Unit(benchmark::kMillisecond);
 

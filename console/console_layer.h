@@ -35,9 +35,9 @@ class ConsoleLayer {
  public:
   explicit ConsoleLayer(pc::Pc& pc, ProgramOptions options = {});
 
-  pc::Pc& pc;               // the machine: screen, keyboard, ports, drives, clock
-  Console con;              // the text console every screen draws with
-  ProgramOptions options;   // the command line's settings
+  pc::Pc& pc;              // the machine: screen, keyboard, ports, drives, clock
+  Console con;             // the text console every screen draws with
+  ProgramOptions options;  // the command line's settings
   // Messages for the user gathered while the start-up screen is up (or
   // later, shown by the next screen that has room for them).
   std::vector<std::string> notices;

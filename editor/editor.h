@@ -24,12 +24,12 @@ class Editor : public SongFiles {
   std::string undo_message;
 
   // --- pattern editor (editor/pattern_editor.cpp) ---
-  void EDIT1();          // EDIT1: the pattern editor's passes until a handler sends it back with CH
-  void EDITORWINDOW1();  // EDITORWINDOW1: the editor frame and the track header with the switches
+  void EDIT1();                // EDIT1: the pattern editor's passes until a handler sends it back with CH
+  void EDITORWINDOW1();        // EDITORWINDOW1: the editor frame and the track header with the switches
   void draw_command_column();  // the menu of command keys left of the editor
   void draw_page_lines();      // the 16 lines of page SIVU: the note cells and the beat column
   void draw_beat_column(const SongRow& song_row);  // a line's row index or table change
-  void draw_status_line();       // row 23: page, speed, free memory and the waiting prompt
+  void draw_status_line();                         // row 23: page, speed, free memory and the waiting prompt
   void wait_for_key_or_click();  // polls the mouse and the keyboard until a key waits or a click was handled
   bool key_or_note_waiting();    // the wait's key poll, with the MIDI note input open
   // --- keys and note entry (editor/editor_keys.cpp) ---
@@ -37,15 +37,15 @@ class Editor : public SongFiles {
   void READ2();     // READ2: note entry: echo, convert, sound on channel DB, store, cursor down
   void VAIHTO();    // VAIHTO: switches the table change of the cursor's row on or off
   void editor_prompt(const std::string& text);  // a prompt of the key handler in the status line
-  void second_code();  // READCHAR's action on the code after its prompt
+  void second_code();                           // READCHAR's action on the code after its prompt
   // --- undo and redo (editor/undo.cpp) ---
-  void start_song_history();                   // the song now is where undo stops
-  void record_song_change(const char* label);  // changes since the last step become one step
-  void forget_song_change();                   // the song now, with no step: playing is no edit
-  void undo_change();                          // Ctrl-Z: takes back the last step
-  void redo_change();                          // Ctrl-Y: does again the last step undone
+  void start_song_history();                                           // the song now is where undo stops
+  void record_song_change(const char* label);                          // changes since the last step become one step
+  void forget_song_change();                                           // the song now, with no step: playing is no edit
+  void undo_change();                                                  // Ctrl-Z: takes back the last step
+  void redo_change();                                                  // Ctrl-Y: does again the last step undone
   void restore_song(const UndoHistory::Step& step, const char* verb);  // the history's song put back
-  void move_cursor_to(const UndoHistory::Step& step);  // the cursor to the first place a step changed
+  void move_cursor_to(const UndoHistory::Step& step);                  // the cursor to the first place a step changed
   // --- click dispatcher (editor/mouse.cpp) ---
   void HIIRUMENEE();               // HIIRUMENEE: the pattern editor's left-click dispatcher
   void run_command_column(int y);  // a click in the command column runs the command of its row
@@ -58,31 +58,31 @@ class Editor : public SongFiles {
   // extended key to handle_key and redraw, until ESC or the right button.
   void list_screen(void (Editor::*draw)(), void (Editor::*redraw)(), void (Editor::*handle_key)());
   // --- arrangement (editor/arrangement.cpp) ---
-  void BUILD();     // BUILD: edits the arrangement list until ESC or the right button
+  void BUILD();            // BUILD: edits the arrangement list until ESC or the right button
   void arrangement_key();  // an extended key of the arrangement editor
-  void POHJAT2();   // POHJAT2: the frame and title of the arrangement editor
-  void PAIVITA2();  // PAIVITA2: the twenty list lines for scroll position COUNTER1
+  void POHJAT2();          // POHJAT2: the frame and title of the arrangement editor
+  void PAIVITA2();         // PAIVITA2: the twenty list lines for scroll position COUNTER1
   // --- tables and sound picker (editor/table_editor.cpp) ---
-  void EXTENDED();  // EXTENDED: the table editor, on the table named by the cursor's song row
-  void BANK();      // BANK: the sound picker for the selected channel of the current table
-  void OPTIONS();   // OPTIONS: steps the current table's speed within 10..254
+  void EXTENDED();          // EXTENDED: the table editor, on the table named by the cursor's song row
+  void BANK();              // BANK: the sound picker for the selected channel of the current table
+  void OPTIONS();           // OPTIONS: steps the current table's speed within 10..254
   void draw_table();        // the table editor's window
   void draw_picker_list();  // the picker's twenty lines from sound G - 1
   // --- FM voice editor (editor/voice_editor.cpp) ---
-  void SOUNDEDIT();          // SOUNDEDIT: edits the eleven voice registers of an FM channel
-  void draw_voice_fields();  // the 26 fields of channel DB's voice
-  void voice_editor_key();   // one extended key of the voice editor
+  void SOUNDEDIT();                               // SOUNDEDIT: edits the eleven voice registers of an FM channel
+  void draw_voice_fields();                       // the 26 fields of channel DB's voice
+  void voice_editor_key();                        // one extended key of the voice editor
   void show_note_state(const std::string& text);  // the test note's state on the status row
-  void write_voice_dialog();  // "W": writes channel DB's voice as a new sound
+  void write_voice_dialog();                      // "W": writes channel DB's voice as a new sound
   bool read_sound_name(const std::string& prompt, std::string& name);  // a name typed after the prompt
-  bool sound_file_exists(const std::string& dos_path);  // whether a sound file of that path opens
+  bool sound_file_exists(const std::string& dos_path);                 // whether a sound file of that path opens
   bool write_sound_files(const std::string& folder, const std::string& name, std::string& failed);  // NAME.bn0, .sbi
   void show_write_error(const std::string& file_name);  // a window with the write error
   // --- output channel mapping (editor/channel_mapping.cpp) ---
-  void MIDICH();   // MIDICH: picks a track and steps its output channel
+  void MIDICH();       // MIDICH: picks a track and steps its output channel
   void mapping_key();  // an extended key of the mapping screen
-  void POHJAT();   // POHJAT: the legend of outputs, the mapping box and its list window
-  void PAIVITA();  // PAIVITA: the sixteen mapping lines; the selected track's output blinks
+  void POHJAT();       // POHJAT: the legend of outputs, the mapping box and its list window
+  void PAIVITA();      // PAIVITA: the sixteen mapping lines; the selected track's output blinks
   // --- page copy (editor/page_copy.cpp) ---
   void COPYAREA();   // COPYAREA: copies the editor's page onto a destination page
   void copy_page();  // copies page SIVU onto page X: switched-on tracks, then the row commands

@@ -8,12 +8,11 @@
 
 namespace {
 
-constexpr const char* kTrackHeader =
-    "  1   2   3   4   5   6   7   8   9   10  11  12  13  14  15  16  Beat ";
+constexpr const char* kTrackHeader = "  1   2   3   4   5   6   7   8   9   10  11  12  13  14  15  16  Beat ";
 constexpr int kLastRow = 1999;  // line 15 of page 125
 // Page area: the window the lines and the status line are drawn in.
 constexpr int kAreaLeft = 9, kAreaTop = 5, kAreaRight = 79, kAreaBottom = 24;
-constexpr int kStatusLine = 19;  // row 23 of the screen
+constexpr int kStatusLine = 19;                      // row 23 of the screen
 constexpr int kMemoryColumn = 20, kWaitColumn = 40;  // screen columns 28, 48
 constexpr const char* kMemoryLabel = "  Memory free ";
 constexpr size_t kUndoMessageWidth = 23;  // as wide as the prompts written there

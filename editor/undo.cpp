@@ -2,8 +2,8 @@
 // every user action, and what differs becomes one step of the history.
 #include <string>
 
-#include "editor/song_snapshot.h"
 #include "editor/editor.h"
+#include "editor/song_snapshot.h"
 
 void Editor::start_song_history() { song_history.start(song_snapshot::take(*this, *this)); }
 

@@ -24,7 +24,21 @@ namespace {
 
 constexpr size_t kHeaderBytes = 28, kNameRecordBytes = 12, kDataRecordBytes = 30, kOperatorBytes = 13;
 
-enum Param { kKsl, kMultiple, kFeedback, kAttack, kSustain, kSustaining, kDecay, kRelease, kLevel, kTremolo, kVibrato, kKsr, kConnection };
+enum Param {
+  kKsl,
+  kMultiple,
+  kFeedback,
+  kAttack,
+  kSustain,
+  kSustaining,
+  kDecay,
+  kRelease,
+  kLevel,
+  kTremolo,
+  kVibrato,
+  kKsr,
+  kConnection
+};
 
 uint8_t flag(uint8_t v, uint8_t bit) { return v != 0 ? bit : 0; }
 

@@ -9,7 +9,8 @@ namespace exchange {
 Bank read_instrument_file(const std::string& file_name, std::span<const uint8_t> bytes) {
   const size_t dot = file_name.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : file_name.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ext == ".sbi") return read_sbi(bytes);
   if (ext == ".ibk") return read_ibk(bytes);
   if (ext == ".bnk") return read_bnk(bytes);

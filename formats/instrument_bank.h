@@ -15,10 +15,10 @@ namespace exchange {
 using Voice = std::array<uint8_t, 11>;
 
 struct Instrument {
-  std::string name;        // as the bank names it; may be empty
+  std::string name;  // as the bank names it; may be empty
   Voice voice{};
   bool percussion = false;
-  int fixed_note = -1;     // MIDI note a percussion entry always plays, -1 none
+  int fixed_note = -1;               // MIDI note a percussion entry always plays, -1 none
   std::vector<std::string> dropped;  // what was not imported, in a few words
 };
 

@@ -33,8 +33,8 @@ Instrument instrument_of(std::span<const uint8_t> e, bool percussion) {
   Instrument ins;
   ins.name = bank_bytes::name_field(e.subspan(0, 32));
   const auto car = e.subspan(42, 5), mod = e.subspan(47, 5);
-  ins.voice = Voice{mod[0], car[0], mod[1], car[1], mod[2], car[2], mod[3], car[3], 0, 0,
-                    static_cast<uint8_t>(e[40] & 0x0F)};
+  ins.voice =
+      Voice{mod[0], car[0], mod[1], car[1], mod[2], car[2], mod[3], car[3], 0, 0, static_cast<uint8_t>(e[40] & 0x0F)};
   ins.voice[8] = opl2_wave(ins, mod[4]);
   ins.voice[9] = opl2_wave(ins, car[4]);
   ins.percussion = percussion;

@@ -16,14 +16,13 @@ int run_interactive(const Options& options);
 class SongEvents;
 // listen, if given, may hook further listeners onto the render's events.
 int render_song(const Options& options, const std::function<void(SongEvents&)>& listen = {});
-int print_song_text(const Options& options);     // --to-text
+int print_song_text(const Options& options);       // --to-text
 int write_song_from_text(const Options& options);  // --from-text
-int import_instruments(const Options& options);  // --import
+int import_instruments(const Options& options);    // --import
 
 // The song file a --render or --to-text value names: a song of the drive's
 // song folder by its name (with or without ".sod", any case), else a path.
-std::optional<std::filesystem::path> locate_song(const Options& options, const std::string& wanted,
-                                                 std::string& error);
+std::optional<std::filesystem::path> locate_song(const Options& options, const std::string& wanted, std::string& error);
 
 // Writes a whole file beside its place and renames it there, so a failed
 // write leaves no half file; false and an error text on failure.

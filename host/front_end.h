@@ -37,7 +37,6 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
-
 // The PC scan code of Alt with a letter or digit; 0 for other characters.
 uint8_t alt_scan_code(uint8_t ch);
 
@@ -47,7 +46,6 @@ using Frame = std::array<pc::Cell, kScreenCells>;
 // The screen's cells; where the pointer is shown (and show_pointer allows),
 // its cell with the colours inverted (the text-mode pointer: attribute XOR 0x77).
 Frame compose_frame(const pc::TextScreen& screen, const pc::MouseDriver& mouse, bool show_pointer = true);
-
 
 // Consecutive changed cells of one row; column and row from 1.
 struct CellRun {

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <exception>
 
-#include "host/files/drive_setup.h"
 #include "host/entry.h"
-#include "host/live_host.h"
+#include "host/files/drive_setup.h"
 #include "host/files/posix_file_store.h"
+#include "host/live_host.h"
 #include "host/sound_outputs.h"
 #include "host/startup_notice.h"
 #include "host/terminal/terminal_front_end.h"
@@ -160,7 +160,8 @@ int run_in_window(const Options& options) {
   Program program(run.pc, program_options(options, run.notices));
   window.name_song_by([&program] { return program.NAME; });
   window.on_display_lost([&program] { rescue_song(program); });
-  return finish_recordings(*run.sound, run_program(program, [&] { window.close(); }, [] {}));
+  return finish_recordings(*run.sound, run_program(
+                                           program, [&] { window.close(); }, [] {}));
 }
 
 bool have_display() {

@@ -69,7 +69,7 @@ class LiveHost : public pc::Host {
   double next_refresh_ms_ = 0;
   double last_refresh_cost_ms_ = 0;
   double dirty_since_ms_ = -1;  // when a change not yet drawn was first seen
-  bool input_ready_ = true;  // found by the last sleep (or not yet looked for)
+  bool input_ready_ = true;     // found by the last sleep (or not yet looked for)
   bool wake_ready_ = true;
   bool midi_ready_ = false;
 };

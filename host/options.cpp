@@ -70,7 +70,11 @@ const OptionRule kOptionRules[] = {
      [](Options& o, const std::string& v) { take_int(o, "autosave", v, o.autosave_seconds); }},
     {"render", true, kRender, [](Options& o, const std::string& v) { o.render = v; }},
     {"out", true, kRender | kFromText, [](Options& o, const std::string& v) { o.out = v; }},
-    {"loops", true, kRender, [](Options& o, const std::string& v) { take_int(o, "loops", v, o.loops); o.loops_given = true; }},
+    {"loops", true, kRender,
+     [](Options& o, const std::string& v) {
+       take_int(o, "loops", v, o.loops);
+       o.loops_given = true;
+     }},
     {"seconds", true, kRender, [](Options& o, const std::string& v) { take_int(o, "seconds", v, o.seconds); }},
     {"import", true, kImport, [](Options& o, const std::string& v) { o.imports.push_back(v); }},
     {"to-text", true, kToText, [](Options& o, const std::string& v) { o.to_text = v; }},
@@ -89,11 +93,16 @@ Mode mode_of(const Options& o) {
 
 const char* mode_option(Mode mode) {
   switch (mode) {
-    case kRender: return "--render";
-    case kImport: return "--import";
-    case kToText: return "--to-text";
-    case kFromText: return "--from-text";
-    default: return "the editor";
+    case kRender:
+      return "--render";
+    case kImport:
+      return "--import";
+    case kToText:
+      return "--to-text";
+    case kFromText:
+      return "--from-text";
+    default:
+      return "the editor";
   }
 }
 
@@ -182,7 +191,8 @@ Options parse_options(int argc, char** argv) {
   if (!o.soundfont.empty())
     if (const std::string problem = soundfont_problem(o.soundfont); !problem.empty())
       o.errors.push_back("--soundfont: " + problem);
-  if (!o.render.empty() && o.out.empty()) o.errors.push_back("--render needs --out=FILE.wav, FILE.flac, FILE.vgm or FILE.mid");
+  if (!o.render.empty() && o.out.empty())
+    o.errors.push_back("--render needs --out=FILE.wav, FILE.flac, FILE.vgm or FILE.mid");
   if (!o.from_text.empty() && o.out.empty()) o.errors.push_back("--from-text needs --out=NAME.sod");
   return o;
 }
@@ -217,7 +227,9 @@ std::string usage() {
          "                       a MIDI keyboard: its notes are entered in the pattern\n"
          "                       editor as typed note texts (default none)\n"
          "  --soundfont=FILE     soundfont of the built-in MIDI synthesizer\n"
-         "                       (default " + default_soundfont() + ")\n"
+         "                       (default " +
+         default_soundfont() +
+         ")\n"
          "  --opl-core=nuked|mame|woody\n"
          "                       FM chip emulator (default nuked)\n"
          "  --midi-record=FILE.mid  record the MIDI output as a Standard MIDI File\n"

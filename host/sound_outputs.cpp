@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "host/audio/audio_sdl.h"
-#include "host/render/dro_recorder.h"
+#include "host/audio/mixer.h"
 #include "host/midi/jack_midi_out.h"
 #include "host/midi/midi_ports.h"
-#include "host/audio/mixer.h"
+#include "host/render/dro_recorder.h"
 #include "host/render/smf_recorder.h"
 #include "host/startup_notice.h"
 
@@ -48,8 +48,8 @@ class LiveSound : public SoundOutputs {
     snd_lib_error_set_handler(&quiet_alsa);
     // By default MIDI tracks play on the built-in synthesizer; without its
     // soundfont they are silent, and the notice names the missing file.
-    const bool default_font_missing = options.midi.empty() && options.soundfont.empty() &&
-                                      !std::filesystem::is_regular_file(default_soundfont());
+    const bool default_font_missing =
+        options.midi.empty() && options.soundfont.empty() && !std::filesystem::is_regular_file(default_soundfont());
     const std::string midi = options.midi.empty() ? (default_font_missing ? "none" : "synth") : options.midi;
     open_audio(options, midi == "synth", notices);
     if (default_font_missing) {
@@ -95,9 +95,12 @@ class LiveSound : public SoundOutputs {
     }
     if (midi == "synth") {
       const std::string font = options.soundfont.empty() ? default_soundfont() : options.soundfont;
-      if (!engine_) notices.push_back(startup_notice("MIDI: built-in synthesizer, silent without audio"));
-      else if (!engine_->has_synth()) notices.push_back(startup_notice("MIDI: " + engine_->synth_error()));
-      else notices.push_back(startup_notice("MIDI: built-in synthesizer, " + file_name(font)));
+      if (!engine_)
+        notices.push_back(startup_notice("MIDI: built-in synthesizer, silent without audio"));
+      else if (!engine_->has_synth())
+        notices.push_back(startup_notice("MIDI: " + engine_->synth_error()));
+      else
+        notices.push_back(startup_notice("MIDI: built-in synthesizer, " + file_name(font)));
       return;
     }
     const bool alsa = midi.rfind("alsa", 0) == 0;

@@ -16,7 +16,7 @@ namespace {
 
 // The signals whose default is to end the process: each ends the program
 // the orderly way (front end given back, unsaved song rescued).
-constexpr int kStopSignals[] = {SIGHUP, SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
+constexpr int kStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
                                 SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF};
 
 volatile std::sig_atomic_t g_stop_signal = 0;

@@ -12,16 +12,15 @@
 
 class Listing : public SongData {
  public:
-  Listing(pc::Pc& pc, ProgramOptions options = {})
-      : SongData(pc, std::move(options)), params(this->options.params) {}
+  Listing(pc::Pc& pc, ProgramOptions options = {}) : SongData(pc, std::move(options)), params(this->options.params) {}
 
   static constexpr int MAXDIRSIZE = 255;  // the most names a listing keeps
-  std::string DAR;   // drive letter
-  std::string PATH;  // folder to list; the listing leaves its pattern here
-  std::string RDI;   // extension with its dot
-  std::array<std::string, 256> DIRRI{};  // the listed names, at most 8 characters
-  int16_t COUNT = 0;                     // how many names the listing found
-  std::vector<pc::DirEntry> DIR;         // records of the listing while it runs
+  std::string DAR;                        // drive letter
+  std::string PATH;                       // folder to list; the listing leaves its pattern here
+  std::string RDI;                        // extension with its dot
+  std::array<std::string, 256> DIRRI{};   // the listed names, at most 8 characters
+  int16_t COUNT = 0;                      // how many names the listing found
+  std::vector<pc::DirEntry> DIR;          // records of the listing while it runs
   // Command-line parameters; one not beginning with "-" is the listing folder.
   std::vector<std::string> params;
 

@@ -70,8 +70,7 @@ class FileStore {
   // Creates or truncates the file and writes the bytes.
   virtual WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
   // Replaces the file whole, as Replacement describes.
-  virtual WriteResult replace(const std::string& path, const std::vector<uint8_t>& bytes,
-                              const Replacement& how) = 0;
+  virtual WriteResult replace(const std::string& path, const std::vector<uint8_t>& bytes, const Replacement& how) = 0;
   // Removes a file (or an empty folder); false when nothing was removed.
   virtual bool remove(const std::string& path) = 0;
   // Gives an entry another name, replacing a file of that name.

@@ -133,7 +133,8 @@ WriteResult MemoryFileStore::rename(const std::string& from, const std::string& 
   if (!nodes_.count(a)) return failed("cannot rename " + from + " to", to, "No such file or directory");
   if (!is_folder(parent(b))) return failed("cannot rename " + from + " to", to, "No such file or directory");
   if (a == b) return {};
-  if (is_folder(b) || (nodes_[a].directory && inside(b, a))) return failed("cannot rename " + from + " to", to, "Is a directory");
+  if (is_folder(b) || (nodes_[a].directory && inside(b, a)))
+    return failed("cannot rename " + from + " to", to, "Is a directory");
   std::map<std::string, Node> moved;
   moved[b] = std::move(nodes_[a]);
   nodes_.erase(a);

@@ -37,8 +37,8 @@ class MemoryFileStore : public FileStore {
     bool directory = false;
     bool read_only = false;
     std::vector<uint8_t> bytes;
-    uint64_t born = 0;     // when the entry came into its folder
-    uint64_t changed = 0;  // its last change
+    uint64_t born = 0;      // when the entry came into its folder
+    uint64_t changed = 0;   // its last change
     uint32_t dos_time = 0;  // set by hand; 0: made from `changed`
   };
   static std::string normal(const std::string& path);

@@ -7,7 +7,10 @@ namespace pc {
 
 Pc::Pc(Host& host, FileStore& files)
     : drives(files),
-      fm_port([this] { return now_ms(); }), dsp([this] { return now_ms(); }), host_(host), keyboard_port_(keyboard) {
+      fm_port([this] { return now_ms(); }),
+      dsp([this] { return now_ms(); }),
+      host_(host),
+      keyboard_port_(keyboard) {
   ports_.attach(FmChipPort::kIndexPort, &fm_port);
   ports_.attach(FmChipPort::kDataPort, &fm_port);
   ports_.attach(Dsp::kResetPort, &dsp);

@@ -4,7 +4,9 @@
 
 namespace pc {
 
-void FmChipPort::remove_sink(FmSink* sink) { sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end()); }
+void FmChipPort::remove_sink(FmSink* sink) {
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+}
 
 void FmChipPort::out(uint16_t port, uint8_t value) {
   if (port == kIndexPort) {

@@ -1,9 +1,9 @@
 // Note codec: note texts to note bytes and back.
 #include <array>
 
-#include "song/song_data.h"
 #include "song/note_names.h"
 #include "song/song_bytes.h"
+#include "song/song_data.h"
 
 namespace {
 
@@ -23,16 +23,35 @@ void SongData::INVERT() {
   if (cell(NUOTTIIN, 2) == '#') TP = static_cast<uint8_t>(TP + 1);
   uint8_t result = TP;
   switch (cell(NUOTTIIN, 1)) {
-    case 'C': result = static_cast<uint8_t>(TP + 24); break;
-    case 'D': result = static_cast<uint8_t>(TP + 26); break;
-    case 'E': result = static_cast<uint8_t>(TP + 28); break;
-    case 'F': result = static_cast<uint8_t>(TP + 29); break;
-    case 'G': result = static_cast<uint8_t>(TP + 31); break;
-    case 'A': result = static_cast<uint8_t>(TP + 33); break;
-    case 'B': result = static_cast<uint8_t>(TP + 35); break;
-    case '.': result = song_byte::kContinue; break;
-    case ' ': result = song_byte::kNoteOff; break;
-    default: break;
+    case 'C':
+      result = static_cast<uint8_t>(TP + 24);
+      break;
+    case 'D':
+      result = static_cast<uint8_t>(TP + 26);
+      break;
+    case 'E':
+      result = static_cast<uint8_t>(TP + 28);
+      break;
+    case 'F':
+      result = static_cast<uint8_t>(TP + 29);
+      break;
+    case 'G':
+      result = static_cast<uint8_t>(TP + 31);
+      break;
+    case 'A':
+      result = static_cast<uint8_t>(TP + 33);
+      break;
+    case 'B':
+      result = static_cast<uint8_t>(TP + 35);
+      break;
+    case '.':
+      result = song_byte::kContinue;
+      break;
+    case ' ':
+      result = song_byte::kNoteOff;
+      break;
+    default:
+      break;
   }
   NUOTTIOUT = result;
 }

@@ -10,8 +10,17 @@ struct NoteName {
   char accidental;
 };
 
-constexpr std::array<NoteName, 12> kNoteNames = {{{'C', ' '}, {'C', '#'}, {'D', ' '}, {'D', '#'},
-                                                  {'E', ' '}, {'F', ' '}, {'F', '#'}, {'G', ' '},
-                                                  {'G', '#'}, {'A', ' '}, {'A', '#'}, {'B', ' '}}};
+constexpr std::array<NoteName, 12> kNoteNames = {{{'C', ' '},
+                                                  {'C', '#'},
+                                                  {'D', ' '},
+                                                  {'D', '#'},
+                                                  {'E', ' '},
+                                                  {'F', ' '},
+                                                  {'F', '#'},
+                                                  {'G', ' '},
+                                                  {'G', '#'},
+                                                  {'A', ' '},
+                                                  {'A', '#'},
+                                                  {'B', ' '}}};
 
 }  // namespace song_byte

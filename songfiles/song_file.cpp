@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "console/keys.h"
-#include "songfiles/song_files.h"
 #include "formats/song_image.h"
+#include "songfiles/song_files.h"
 
 namespace {
 

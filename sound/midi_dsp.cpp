@@ -7,7 +7,7 @@ constexpr uint16_t kDspReset = 0x226;
 constexpr uint16_t kDspReadData = 0x22A;
 constexpr uint16_t kDspWrite = 0x22C;  // write: command or data; read: write status
 constexpr uint8_t kMidiOutCommand = 0x38;
-constexpr uint8_t kReady = 0x7F;        // busy bit 7 clear, bits 0-6 set
+constexpr uint8_t kReady = 0x7F;  // busy bit 7 clear, bits 0-6 set
 constexpr uint8_t kResetAnswer = 0xAA;
 
 // A DSP answers its reset within microseconds and is ready again just as

@@ -11,38 +11,38 @@ class SoundDriver : public Listing, public SoundState {
   using Listing::Listing;
 
   // --- FM driver (sound/fm_driver.cpp) ---
-  void DELLAAFM();   // DELLAAFM: loads the voice XB[DB] into FM channel DB, then writes 0xBD
-  void FMOUT();      // FMOUT: block HH and low frequency byte LF of note byte NUOTTINUM
-  void SOITAFM();    // SOITAFM: keys on the note of FMOUT on the FM channel of track X
-  void FMOFF();      // FMOFF: keys off the FM channel of track X
-  void TESTAAON();   // TESTAAON: keys on the note of FMOUT on FM channel DB
-  void TESTAAOFF();  // TESTAAOFF: keys off FM channel DB
-  void W();          // W: the long busy wait after a data write that keys a note
-  void J();          // J: the short busy wait between the writes of a voice load
-  void set_ofs();    // OFS for DB: 0, 5 if 3 < DB < 7, 10 if 6 < DB < 10
+  void DELLAAFM();             // DELLAAFM: loads the voice XB[DB] into FM channel DB, then writes 0xBD
+  void FMOUT();                // FMOUT: block HH and low frequency byte LF of note byte NUOTTINUM
+  void SOITAFM();              // SOITAFM: keys on the note of FMOUT on the FM channel of track X
+  void FMOFF();                // FMOFF: keys off the FM channel of track X
+  void TESTAAON();             // TESTAAON: keys on the note of FMOUT on FM channel DB
+  void TESTAAOFF();            // TESTAAOFF: keys off FM channel DB
+  void W();                    // W: the long busy wait after a data write that keys a note
+  void J();                    // J: the short busy wait between the writes of a voice load
+  void set_ofs();              // OFS for DB: 0, 5 if 3 < DB < 7, 10 if 6 < DB < 10
   void fold_into_top_block();  // notes of blocks 8 and 9 played in block 7
   void key_on(uint8_t ch);     // 0xA0/0xB0 writes of a key-on on chip channel ch
   void key_off(uint8_t ch);    // 0xB0 write of a key-off on chip channel ch
 
   // --- MIDI through the DSP (sound/midi_dsp.cpp) ---
-  void ASETACOMMAND();  // ASETACOMMAND: DSP command 0x38, MIDI output of the next byte
-  void ODOTABITTI();    // ODOTABITTI: waits until the DSP's write status reads 0x7F
-  void KANAVA();        // KANAVA: the note-on status of track X's MIDI channel
-  void SAMMUTA();       // SAMMUTA: the note-off status of track X's MIDI channel
-  void LAITANUOTTI();   // LAITANUOTTI: the note-on note NUOT
-  void LAITANUOTTI2();  // LAITANUOTTI2: the note-off note X2
-  void VOLUME();        // VOLUME: note-on velocity 64
-  void MIN();           // MIN: note-off velocity 0
-  void MIDION();        // MIDION: the note-on of track X with note NUOT
-  void MIDIOFF();       // MIDIOFF: the note-off of track X with note X2, then the long wait
-  void DSPRESET();      // DSPRESET: resets the DSP until it answers 0xAA
+  void ASETACOMMAND();            // ASETACOMMAND: DSP command 0x38, MIDI output of the next byte
+  void ODOTABITTI();              // ODOTABITTI: waits until the DSP's write status reads 0x7F
+  void KANAVA();                  // KANAVA: the note-on status of track X's MIDI channel
+  void SAMMUTA();                 // SAMMUTA: the note-off status of track X's MIDI channel
+  void LAITANUOTTI();             // LAITANUOTTI: the note-on note NUOT
+  void LAITANUOTTI2();            // LAITANUOTTI2: the note-off note X2
+  void VOLUME();                  // VOLUME: note-on velocity 64
+  void MIN();                     // MIN: note-off velocity 0
+  void MIDION();                  // MIDION: the note-on of track X with note NUOT
+  void MIDIOFF();                 // MIDIOFF: the note-off of track X with note X2, then the long wait
+  void DSPRESET();                // DSPRESET: resets the DSP until it answers 0xAA
   void dsp_write(uint8_t value);  // one byte to 0x22C, unless the DSP is missing
   void dsp_gone();                // the DSP stopped answering: MIDI off, user told once
 
   // --- sound library and channel voices (sound/sound_library.cpp) ---
-  void LATAASOUNDI();   // LATAASOUNDI: the voices of the sound folder's .bn0 files into the library
+  void LATAASOUNDI();           // LATAASOUNDI: the voices of the sound folder's .bn0 files into the library
   void reload_sound_library();  // the library anew from the sound folder, as a reset reads it
-  void VAIHDASOUNDI();  // VAIHDASOUNDI: loads sound G into FM channel X6
-  void load_table_voices();  // the sounds of table TABLE into FM channels 1..9, as a table change; X6 = 9
-  void OTASOUNDI();     // OTASOUNDI: takes picked sound G - 1 for FM channel X6 of table TABLE
+  void VAIHDASOUNDI();          // VAIHDASOUNDI: loads sound G into FM channel X6
+  void load_table_voices();     // the sounds of table TABLE into FM channels 1..9, as a table change; X6 = 9
+  void OTASOUNDI();             // OTASOUNDI: takes picked sound G - 1 for FM channel X6 of table TABLE
 };

@@ -48,17 +48,13 @@ TEST_F(CodecTest, EncodingRules) {
     uint8_t expected;
   };
   const std::vector<Case> cases = {
-      {"A-\r", 4, 81},   // Enter instead of a digit: the default octave
-      {"C#8", 4, 121},   // the digit 9 and sharps reach beyond C8
-      {"C-9", 4, 132},
-      {"B#9", 4, 144},
-      {"E#4", 4, 77},    // E sharp is F
-      {"B#3", 4, 72},    // B sharp is the next octave's C
-      {".x7", 4, 255},   // "." and blank decide whatever follows
-      {" #2", 4, 254},
-      {"?-3", 4, 36},    // no letter: 12 x octave
-      {"?#3", 4, 37},
-      {"C-x", 22, 32},   // 22 x 12 = 264 wraps to 8
+      {"A-\r", 4, 81},                                   // Enter instead of a digit: the default octave
+      {"C#8", 4, 121},                                   // the digit 9 and sharps reach beyond C8
+      {"C-9", 4, 132}, {"B#9", 4, 144}, {"E#4", 4, 77},  // E sharp is F
+      {"B#3", 4, 72},                                    // B sharp is the next octave's C
+      {".x7", 4, 255},                                   // "." and blank decide whatever follows
+      {" #2", 4, 254}, {"?-3", 4, 36},                   // no letter: 12 x octave
+      {"?#3", 4, 37},  {"C-x", 22, 32},                  // 22 x 12 = 264 wraps to 8
   };
   for (const Case& c : cases) {
     prog->OCTAVE = c.octave;

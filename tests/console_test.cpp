@@ -41,7 +41,7 @@ TEST_F(ConsoleTest, TextWrapsAtTheRightEdgeAndScrollsPastTheLastRow) {
   con().write("gh");  // fills the bottom-right cell: the window scrolls
   EXPECT_EQ(text(5, 3, 4), "efgh");
   EXPECT_EQ(text(5, 4, 4), "    ");
-  EXPECT_EQ(attr(5, 4), 0x1E);  // the new row is cleared in the text attribute
+  EXPECT_EQ(attr(5, 4), 0x1E);       // the new row is cleared in the text attribute
   EXPECT_EQ(text(1, 3, 4), "    ");  // outside the window untouched
   EXPECT_EQ(con().WHEREX(), 1);
   EXPECT_EQ(con().WHEREY(), 2);
@@ -86,12 +86,9 @@ TEST_F(ConsoleTest, ColourRules) {
     uint8_t attr;
   };
   const std::vector<Case> cases = {
-      {128, 7, 0xF0},  // blinking black on light grey
-      {132, 0, 0x84},
-      {137, 0, 0x89},
-      {143, 1, 0x9F},
-      {14, 9, 0x1E},   // background 9 is blue
-      {0, 15, 0x70},   // background 15 is light grey
+      {128, 7, 0xF0},                                                 // blinking black on light grey
+      {132, 0, 0x84}, {137, 0, 0x89}, {143, 1, 0x9F}, {14, 9, 0x1E},  // background 9 is blue
+      {0, 15, 0x70},                                                  // background 15 is light grey
   };
   for (const Case& c : cases) {
     con().TEXTATTR = 0;

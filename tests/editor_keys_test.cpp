@@ -27,7 +27,9 @@ class EditorKeysTest : public ProgramTest {
   }
   // Runs the editor on the scripted keys; true if it went back to the
   // command loop, false if it is still waiting for a key.
-  bool edit() { return run([&] { prog->EDIT1(); }); }
+  bool edit() {
+    return run([&] { prog->EDIT1(); });
+  }
   void place(int page, int line, int track) {
     prog->SIVU = static_cast<int16_t>(page);
     prog->Y1 = static_cast<int16_t>(line);
@@ -160,8 +162,8 @@ TEST_F(EditorKeysTest, NoteEntryStoresTheNoteAndMovesDown) {
     uint8_t stored;
   };
   const std::vector<Case> cases = {
-      {"c4", 4, 72}, {"C4", 4, 72}, {"F#2", 4, 54}, {"D\r", 4, 74}, {"D\r", 2, 50},
-      {"a7", 4, 117}, {"e#3", 4, 65}, {".", 4, 255}, {" ", 4, 254},
+      {"c4", 4, 72},  {"C4", 4, 72},  {"F#2", 4, 54}, {"D\r", 4, 74}, {"D\r", 2, 50},
+      {"a7", 4, 117}, {"e#3", 4, 65}, {".", 4, 255},  {" ", 4, 254},
   };
   for (const Case& c : cases) {
     make_program();

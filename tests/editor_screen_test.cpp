@@ -20,7 +20,9 @@ class EditorScreenTest : public ProgramTest {
     prog->INITIALIZE();
   }
   // Runs the editor until the script runs out; it must still be waiting.
-  void open_editor() { ASSERT_FALSE(run([&] { prog->EDIT1(); })); }
+  void open_editor() {
+    ASSERT_FALSE(run([&] { prog->EDIT1(); }));
+  }
   std::string beat(int line) { return text(75, 5 + line, 5); }
 };
 

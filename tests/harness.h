@@ -115,10 +115,10 @@ class ProgramTest : public ::testing::Test {
   // Files on the drive, by path relative to its root ("editor/songdata").
   std::string store_path(const std::string& relative) const { return pc::join_path(drive_root, relative); }
   void write_file(const std::string& relative, const std::vector<uint8_t>& bytes) const;  // with its folders
-  std::vector<uint8_t> read_file(const std::string& relative) const;  // empty when missing
+  std::vector<uint8_t> read_file(const std::string& relative) const;                      // empty when missing
   bool file_exists(const std::string& relative) const { return files.stat(store_path(relative)).exists; }
-  void make_folder(const std::string& relative) const;   // with its parents
-  void remove_files(const std::string& relative) const;  // a file, or a folder with all it holds
+  void make_folder(const std::string& relative) const;                       // with its parents
+  void remove_files(const std::string& relative) const;                      // a file, or a folder with all it holds
   std::vector<std::string> folder_names(const std::string& relative) const;  // in listing order
 
   pc::MemoryFileStore memory;  // the drive, unless the test gave a store

@@ -51,7 +51,8 @@ TEST_F(MouseDriverTest, ReadGivesPositionAndTheTwoButtonBits) {
     bool left, right;
     int16_t n1, n2;
   };
-  for (const Case& c : std::vector<Case>{{false, false, 0, 0}, {true, false, 1, 0}, {false, true, 0, 1}, {true, true, 1, 1}}) {
+  for (const Case& c :
+       std::vector<Case>{{false, false, 0, 0}, {true, false, 1, 0}, {false, true, 0, 1}, {true, true, 1, 1}}) {
     pc.mouse.host_buttons(c.left, c.right);
     prog->LUETILA(prog->HX, prog->HY, prog->N1, prog->N2);
     EXPECT_EQ(prog->HX, 200);

@@ -38,7 +38,9 @@ class MouseEditorTest : public ProgramTest {
   void leave_editor() { press(key::kAltQ); }
 
   // Runs the editor; true if it returned.
-  bool edit() { return run([&] { prog->EDIT1(); }); }
+  bool edit() {
+    return run([&] { prog->EDIT1(); });
+  }
 };
 
 TEST_F(MouseEditorTest, ClickOnACellMovesTheCursorThere) {

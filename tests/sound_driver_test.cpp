@@ -85,8 +85,7 @@ TEST_F(SoundDriverTest, NoteBytesOutsideTheRangeKeepThePreviousBlock) {
 TEST_F(SoundDriverTest, KeyOnAndOffBytes) {
   // (note, 0xA0 byte, key-on 0xB0 byte, key-off 0xB0 byte)
   const std::tuple<uint8_t, uint8_t, uint8_t, uint8_t> cases[] = {
-      {24, 0, 0x25, 0x05},  {35, 228, 0x25, 0x05}, {60, 0, 0x31, 0x11},
-      {69, 175, 0x31, 0x11}, {107, 228, 0x3D, 0x1D},
+      {24, 0, 0x25, 0x05}, {35, 228, 0x25, 0x05}, {60, 0, 0x31, 0x11}, {69, 175, 0x31, 0x11}, {107, 228, 0x3D, 0x1D},
   };
   p().DB = 3;
   for (const auto& [n, a0, on, off] : cases) {

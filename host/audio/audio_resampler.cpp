@@ -169,9 +169,15 @@ void Resampler::replay(const Log& log) {
         push(input, n);
         input += n;
         break;
-      case Log::Kind::pull: pull(step.out, n); break;
-      case Log::Kind::drop: drop(n); break;
-      case Log::Kind::restart: restart_at(step.n); break;
+      case Log::Kind::pull:
+        pull(step.out, n);
+        break;
+      case Log::Kind::drop:
+        drop(n);
+        break;
+      case Log::Kind::restart:
+        restart_at(step.n);
+        break;
     }
   }
 }

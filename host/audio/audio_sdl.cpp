@@ -7,9 +7,9 @@
 namespace host {
 
 namespace {
-constexpr double kFollowRate = 0.02;     // how fast the device's clock is followed
-constexpr double kResyncMs = 50;         // a jump this large (an underrun) resynchronises
-constexpr double kHoldAfterMs = 500;     // idle this long, the device is held
+constexpr double kFollowRate = 0.02;  // how fast the device's clock is followed
+constexpr double kResyncMs = 50;      // a jump this large (an underrun) resynchronises
+constexpr double kHoldAfterMs = 500;  // idle this long, the device is held
 }  // namespace
 
 SdlAudio::SdlAudio(SoundEngine& engine, double pc_now_ms)

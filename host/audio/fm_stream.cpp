@@ -77,7 +77,8 @@ void FmStream::check_silence_at_boundary() {
 // Silence until the first frame at which a running stream would apply the
 // next write; its chip clocks keep time meanwhile.
 int FmStream::rest(float* mono, int frames) {
-  const int64_t wake_frame = pending_.empty() ? INT64_MAX : first_frame_reaching(chip_sample_of(pending_.front().time_ms));
+  const int64_t wake_frame =
+      pending_.empty() ? INT64_MAX : first_frame_reaching(chip_sample_of(pending_.front().time_ms));
   // The resampler restarts at the period boundary before the wake frame.
   const int64_t restart = wake_frame == INT64_MAX ? INT64_MAX : wake_frame / period_ * period_;
   const int n = static_cast<int>(std::min<int64_t>(frames, std::max<int64_t>(0, restart - frames_)));

@@ -85,11 +85,11 @@ class FmStream {
   // Resting: the chip is silent and nothing is computed; the output is
   // silence until the next write is due.
   bool resting_ = false;
-  int64_t period_;  // the resampler's period; 0: never rest
+  int64_t period_;                   // the resampler's period; 0: never rest
   bool silent_at_boundary_ = false;  // at the last period boundary
   int64_t writes_applied_ = 0;
   int64_t writes_at_boundary_ = 0;
-  int64_t frames_ = 0;    // output frames rendered
+  int64_t frames_ = 0;  // output frames rendered
   std::vector<int16_t> chip_block_;
   std::vector<float> chip_float_;
   std::vector<float> silence_;

@@ -76,17 +76,32 @@ void MidiSynth::byte(uint8_t b) {
 void MidiSynth::message(const MidiMessage& m) {
   const int ch = m.channel();
   switch (m.type()) {
-    case 0x80: fluid_synth_noteoff(synth_, ch, m.data1); break;
-    case 0x90:
-      if (m.data2 == 0) fluid_synth_noteoff(synth_, ch, m.data1);
-      else fluid_synth_noteon(synth_, ch, m.data1, m.data2);
+    case 0x80:
+      fluid_synth_noteoff(synth_, ch, m.data1);
       break;
-    case 0xA0: fluid_synth_key_pressure(synth_, ch, m.data1, m.data2); break;
-    case 0xB0: fluid_synth_cc(synth_, ch, m.data1, m.data2); break;
-    case 0xC0: fluid_synth_program_change(synth_, ch, m.data1); break;
-    case 0xD0: fluid_synth_channel_pressure(synth_, ch, m.data1); break;
-    case 0xE0: fluid_synth_pitch_bend(synth_, ch, m.data1 | (m.data2 << 7)); break;
-    default: break;
+    case 0x90:
+      if (m.data2 == 0)
+        fluid_synth_noteoff(synth_, ch, m.data1);
+      else
+        fluid_synth_noteon(synth_, ch, m.data1, m.data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth_, ch, m.data1, m.data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth_, ch, m.data1, m.data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth_, ch, m.data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth_, ch, m.data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth_, ch, m.data1 | (m.data2 << 7));
+      break;
+    default:
+      break;
   }
 }
 

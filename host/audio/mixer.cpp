@@ -7,7 +7,8 @@ namespace host {
 
 SoundEngine::SoundEngine(const SoundEngineConfig& config)
     : config_(config), fm_(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent) {
-  if (config_.midi_synth) synth_ = std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent);
+  if (config_.midi_synth)
+    synth_ = std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent);
 }
 
 SoundEngine::~SoundEngine() = default;
@@ -69,8 +70,10 @@ void SoundEngine::take_queued() {
     taken.swap(queue_);
   }
   for (const Event& e : taken) {
-    if (e.fm) fm_.add(e.time_ms, e.reg, e.value);
-    else if (synth_) synth_->add(e.time_ms, e.reg);
+    if (e.fm)
+      fm_.add(e.time_ms, e.reg, e.value);
+    else if (synth_)
+      synth_->add(e.time_ms, e.reg);
   }
 }
 

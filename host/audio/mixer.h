@@ -31,9 +31,9 @@ namespace host {
 struct SoundEngineConfig {
   int rate_hz = 48000;
   OplCore core = OplCore::nuked;
-  bool midi_synth = false;   // mix the built-in MIDI synthesizer in
-  std::string soundfont;     // empty: the default soundfont
-  float fm_gain = 1.0f;      // full-scale chip output maps to this
+  bool midi_synth = false;  // mix the built-in MIDI synthesizer in
+  std::string soundfont;    // empty: the default soundfont
+  float fm_gain = 1.0f;     // full-scale chip output maps to this
   float synth_gain = 1.0f;
   bool rest_when_silent = true;  // compute nothing while all is silent
 };
@@ -91,11 +91,11 @@ class SoundEngine : public pc::FmSink, public pc::MidiSink {
   double offset_ms_ = 0;
 
   std::mutex queue_mutex_;
-  std::vector<Event> queue_;  // filled by the program, taken by render
+  std::vector<Event> queue_;    // filled by the program, taken by render
   std::function<void()> wake_;  // guarded by queue_mutex_
   FmRegisterShadow shadow_;     // guarded by queue_mutex_
   void wake_if_waited_for(std::unique_lock<std::mutex>& lock);
-  int64_t frames_ = 0;        // output frames rendered
+  int64_t frames_ = 0;  // output frames rendered
   std::vector<float> mono_;
 };
 

@@ -7,9 +7,9 @@
 namespace host {
 
 namespace {
-constexpr uint8_t kTestRegister = 0x01;       // bit 5: wave select enable
+constexpr uint8_t kTestRegister = 0x01;  // bit 5: wave select enable
 constexpr uint8_t kWaveSelectEnable = 0x20;
-constexpr uint8_t kWaveSelectFirst = 0xE0;    // 0xE0..0xF5: wave select 0-1
+constexpr uint8_t kWaveSelectFirst = 0xE0;  // 0xE0..0xF5: wave select 0-1
 constexpr uint8_t kWaveSelectLast = 0xF5;
 }  // namespace
 
@@ -22,9 +22,12 @@ std::optional<OplCore> opl_core_from_name(const std::string& name) {
 
 const char* opl_core_name(OplCore core) {
   switch (core) {
-    case OplCore::nuked: return "nuked";
-    case OplCore::mame: return "mame";
-    case OplCore::woody: return "woody";
+    case OplCore::nuked:
+      return "nuked";
+    case OplCore::mame:
+      return "mame";
+    case OplCore::woody:
+      return "woody";
   }
   return "?";
 }

@@ -63,7 +63,8 @@ class NukedEngine : public OplCoreEngine {
     int64_t timer = chip_.timer;  // the 16-bit timer, unwrapped
     for (int64_t done = 0; done < n;) {
       const int64_t span = std::min(n - done, kVibratoStep - (timer % kVibratoStep));
-      for (opl3_slot& slot : chip_.slot) slot.pg_phase += static_cast<Bit32u>(phase_step(slot) * static_cast<uint64_t>(span));
+      for (opl3_slot& slot : chip_.slot)
+        slot.pg_phase += static_cast<Bit32u>(phase_step(slot) * static_cast<uint64_t>(span));
       if (steps_in(timer, span, kVibratoStep) > 0) chip_.vibpos = static_cast<Bit8u>((chip_.vibpos + 1) & 7);
       timer += span;
       done += span;
@@ -71,8 +72,8 @@ class NukedEngine : public OplCoreEngine {
     const int64_t tremolo_steps = steps_in(chip_.timer, n, kTremoloStep);
     chip_.tremolopos = static_cast<Bit8u>((chip_.tremolopos + tremolo_steps) % 210);
     if (n > 0)
-      chip_.tremolo = static_cast<Bit8u>(
-          (chip_.tremolopos < 105 ? chip_.tremolopos : 210 - chip_.tremolopos) >> chip_.tremoloshift);
+      chip_.tremolo = static_cast<Bit8u>((chip_.tremolopos < 105 ? chip_.tremolopos : 210 - chip_.tremolopos) >>
+                                         chip_.tremoloshift);
     chip_.timer = static_cast<Bit16u>(timer);
     chip_.writebuf_samplecnt += static_cast<Bit64u>(n);
     chip_.noise = noise_after(chip_.noise, static_cast<uint64_t>(n));
@@ -86,8 +87,10 @@ class NukedEngine : public OplCoreEngine {
     if (slot.reg_vib) {
       Bit8s range = static_cast<Bit8s>((f_num >> 7) & 7);
       const Bit8u vibpos = chip_.vibpos;
-      if (!(vibpos & 3)) range = 0;
-      else if (vibpos & 1) range = static_cast<Bit8s>(range >> 1);
+      if (!(vibpos & 3))
+        range = 0;
+      else if (vibpos & 1)
+        range = static_cast<Bit8s>(range >> 1);
       range = static_cast<Bit8s>(range >> chip_.vibshift);
       if (vibpos & 4) range = static_cast<Bit8s>(-range);
       f_num = static_cast<Bit16u>(f_num + range);
@@ -187,9 +190,12 @@ class WoodyEngine : public OplCoreEngine {
 
 std::unique_ptr<OplCoreEngine> make_core_engine(OplCore core, int rate_hz) {
   switch (core) {
-    case OplCore::nuked: return std::make_unique<NukedEngine>(rate_hz);
-    case OplCore::mame: return std::make_unique<MameEngine>(rate_hz);
-    case OplCore::woody: return std::make_unique<WoodyEngine>(rate_hz);
+    case OplCore::nuked:
+      return std::make_unique<NukedEngine>(rate_hz);
+    case OplCore::mame:
+      return std::make_unique<MameEngine>(rate_hz);
+    case OplCore::woody:
+      return std::make_unique<WoodyEngine>(rate_hz);
   }
   return nullptr;
 }

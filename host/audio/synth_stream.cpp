@@ -9,8 +9,8 @@ namespace {
 // Quiet is checked on a fixed grid of frames, so that resting does not
 // depend on how the stream is cut into calls.
 constexpr int64_t kCheckFrames = 1024;
-constexpr int kQuietCellsToRest = 8;      // about 0.17 s at 48 kHz
-constexpr float kInaudible = 1.0e-6f;     // -120 dB: a rung-out reverb
+constexpr int kQuietCellsToRest = 8;   // about 0.17 s at 48 kHz
+constexpr float kInaudible = 1.0e-6f;  // -120 dB: a rung-out reverb
 }  // namespace
 
 SynthStream::SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent)

@@ -15,8 +15,8 @@
 
 #include "formats/instrument_bank.h"
 #include "formats/sound_names.h"
-#include "host/files/drive_setup.h"
 #include "host/entry.h"
+#include "host/files/drive_setup.h"
 #include "host/files/posix_file_store.h"
 #include "pc/pc.h"
 #include "shell/program.h"
@@ -91,7 +91,8 @@ fs::file_time_type newest_in(const fs::path& folder) {
 
 std::string describe(const exchange::Instrument& ins) {
   std::string text = ins.name.empty() ? "(no name)" : ins.name;
-  if (ins.percussion) text += ins.fixed_note >= 0 ? ", percussion on note " + std::to_string(ins.fixed_note) : ", percussion";
+  if (ins.percussion)
+    text += ins.fixed_note >= 0 ? ", percussion on note " + std::to_string(ins.fixed_note) : ", percussion";
   for (size_t i = 0; i < ins.dropped.size(); ++i) text += (i == 0 ? "; dropped: " : ", ") + ins.dropped[i];
   return text;
 }
@@ -170,9 +171,9 @@ int import_instruments(const Options& options) {
   size_t count = 0;
   for (const Source& s : sources) count += s.bank.instruments.size();
   if (sounds.size() + count > kMaxSounds) {
-    return fail("the sound folder holds " + std::to_string(sounds.size()) + (sounds.size() == 1 ? " sound; " : " sounds; ") +
-                std::to_string(count) +
-                " more would pass the " + std::to_string(kMaxSounds) + " that a listing takes");
+    return fail("the sound folder holds " + std::to_string(sounds.size()) +
+                (sounds.size() == 1 ? " sound; " : " sounds; ") + std::to_string(count) + " more would pass the " +
+                std::to_string(kMaxSounds) + " that a listing takes");
   }
 
   SoundWriter writer(pc.drives, folder);
@@ -183,7 +184,8 @@ int import_instruments(const Options& options) {
     for (const exchange::Instrument& ins : s.bank.instruments) {
       const std::string name = exchange::sound_file_name(ins.name, taken);
       taken.insert(name);
-      if (!writer.write(name, exchange::sbi_file(ins.name.empty() ? name : ins.name, ins.voice), error)) return fail(error);
+      if (!writer.write(name, exchange::sbi_file(ins.name.empty() ? name : ins.name, ins.voice), error))
+        return fail(error);
       char line[32];
       std::snprintf(line, sizeof line, "  %3zu %-8s  ", number++, name.c_str());
       report.push_back(line + describe(ins));

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "formats/song_text.h"
 #include "formats/song_image.h"
+#include "formats/song_text.h"
 #include "host/entry.h"
 
 namespace host {

@@ -130,7 +130,8 @@ std::string setup_drives(const Options& options, pc::Drives& drives, std::vector
   const char letter = pc::Drives::upper(configured_letter(root));
   if (letter >= 'A' && letter <= 'Z') drives.map(letter, root.string());
   for (const auto& [l, dir] : options.drives) {
-    if (!fs::is_directory(dir, ec)) return "The folder " + dir + " for drive " + std::string(1, l) + ": does not exist.";
+    if (!fs::is_directory(dir, ec))
+      return "The folder " + dir + " for drive " + std::string(1, l) + ": does not exist.";
     drives.map(l, dir);
   }
   return {};

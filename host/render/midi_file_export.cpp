@@ -1,10 +1,10 @@
 #include "host/render/midi_file_export.h"
 
-#include "host/render/smf_bytes.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+
+#include "host/render/smf_bytes.h"
 
 namespace host {
 
@@ -56,12 +56,12 @@ int MidiFileExport::program_for(const std::string& sound_name) {
   for (unsigned char c : sound_name) name.push_back(static_cast<char>(std::toupper(c)));
   // More particular words before the words they contain.
   static const std::pair<const char*, int> kWords[] = {
-      {"EPIANO", 4}, {"PIANO", 0},   {"HARPSI", 6},  {"CLAV", 7},     {"CELESTA", 8}, {"GLOCK", 9},
-      {"VIBES", 11}, {"MARIMBA", 12}, {"XYLO", 13},  {"BELL", 14},    {"CHIME", 14},  {"ORGAN", 16},
-      {"GUITAR", 24}, {"SLAP", 36},  {"SYNBASS", 38}, {"BASS", 33},   {"STRING", 48}, {"SLOWSTR", 49},
-      {"CHOIR", 52}, {"VOICE", 53},  {"TRUMPET", 56}, {"TROMBONE", 57}, {"BRASS", 61}, {"SAX", 65},
-      {"OBOE", 68},  {"CLARINET", 71}, {"FLUTE", 73}, {"LEAD", 80},   {"PAD", 88},    {"HARP", 46},
-      {"KOTO", 107}, {"KICK", 118},  {"SNARE", 118}, {"HIHAT", 118},  {"TOM", 117},   {"DRUM", 118},
+      {"EPIANO", 4},  {"PIANO", 0},     {"HARPSI", 6},   {"CLAV", 7},      {"CELESTA", 8}, {"GLOCK", 9},
+      {"VIBES", 11},  {"MARIMBA", 12},  {"XYLO", 13},    {"BELL", 14},     {"CHIME", 14},  {"ORGAN", 16},
+      {"GUITAR", 24}, {"SLAP", 36},     {"SYNBASS", 38}, {"BASS", 33},     {"STRING", 48}, {"SLOWSTR", 49},
+      {"CHOIR", 52},  {"VOICE", 53},    {"TRUMPET", 56}, {"TROMBONE", 57}, {"BRASS", 61},  {"SAX", 65},
+      {"OBOE", 68},   {"CLARINET", 71}, {"FLUTE", 73},   {"LEAD", 80},     {"PAD", 88},    {"HARP", 46},
+      {"KOTO", 107},  {"KICK", 118},    {"SNARE", 118},  {"HIHAT", 118},   {"TOM", 117},   {"DRUM", 118},
   };
   for (const auto& [word, program] : kWords)
     if (name.find(word) != std::string::npos) return program;
@@ -163,7 +163,8 @@ std::vector<uint8_t> MidiFileExport::file(const std::string& song_name) const {
     if (!t.sounded) continue;
     const int channel = t.fm ? channel_of[n] : t.midi_channel;
     std::vector<uint8_t> track;
-    put_text_event(track, 0x03, "Track " + std::to_string(n) + (t.fm ? " (FM " + std::to_string(t.fm_channel) + ")" : ""));
+    put_text_event(track, 0x03,
+                   "Track " + std::to_string(n) + (t.fm ? " (FM " + std::to_string(t.fm_channel) + ")" : ""));
     if (t.fm) {
       track.insert(track.end(), {0x00, static_cast<uint8_t>(kProgramChange | channel),
                                  static_cast<uint8_t>(program_for(fm_sound_name(t.fm_channel)))});

@@ -43,7 +43,7 @@ class MidiFileExport : public pc::FmSink, public pc::MidiSink {
  private:
   struct Event {
     double ms;
-    int order;  // sending order, for events at the same time
+    int order;       // sending order, for events at the same time
     uint8_t status;  // channel 0 for an FM track's events
     uint8_t data1, data2;
     int length;

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "formats/song_image.h"
-#include "host/files/drive_setup.h"
-#include "host/render/dro_recorder.h"
 #include "host/entry.h"
-#include "host/render/midi_file_export.h"
+#include "host/files/drive_setup.h"
 #include "host/files/posix_file_store.h"
+#include "host/render/dro_recorder.h"
+#include "host/render/midi_file_export.h"
 #include "host/render/render_pipeline.h"
 #include "host/render/smf_recorder.h"
 #include "host/render/song_events.h"

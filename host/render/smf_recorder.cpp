@@ -1,8 +1,8 @@
 #include "host/render/smf_recorder.h"
 
-#include "host/render/smf_bytes.h"
-
 #include <cmath>
+
+#include "host/render/smf_bytes.h"
 
 namespace host {
 

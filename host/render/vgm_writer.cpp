@@ -10,8 +10,7 @@ namespace {
 constexpr uint32_t kVersion = 0x151;
 constexpr size_t kHeaderBytes = 0x80;
 constexpr size_t kDataOffsetField = 0x34;
-constexpr uint8_t kYm3812Write = 0x5A, kWait = 0x61, kWait735 = 0x62, kWait882 = 0x63, kShortWait = 0x70,
-                  kEnd = 0x66;
+constexpr uint8_t kYm3812Write = 0x5A, kWait = 0x61, kWait735 = 0x62, kWait882 = 0x63, kShortWait = 0x70, kEnd = 0x66;
 
 void put_le32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));

@@ -25,8 +25,8 @@ class VgmWriter : public pc::FmSink {
   static constexpr uint32_t kYm3812ClockHz = 3579545;
 
   struct Tags {
-    std::string title;   // the song's name
-    std::string system;  // the machine it plays on
+    std::string title;    // the song's name
+    std::string system;   // the machine it plays on
     std::string made_by;  // the program that wrote the file
   };
 

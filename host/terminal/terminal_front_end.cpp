@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 
-
 namespace host {
 
 namespace {

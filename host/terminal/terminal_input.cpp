@@ -30,10 +30,14 @@ InputEvent function_key(int number, int modifier) {
   const bool high = number >= 11;
   const uint8_t index = static_cast<uint8_t>(high ? number - 11 : number - 1);
   switch (modifier_of(modifier)) {
-    case Modifier::Shift: return InputEvent::extended((high ? kShiftF11 : kShiftF1) + index);
-    case Modifier::Alt: return InputEvent::extended((high ? kAltF11 : kAltF1) + index);
-    case Modifier::Ctrl: return InputEvent::extended((high ? kCtrlF11 : kCtrlF1) + index);
-    case Modifier::None: break;
+    case Modifier::Shift:
+      return InputEvent::extended((high ? kShiftF11 : kShiftF1) + index);
+    case Modifier::Alt:
+      return InputEvent::extended((high ? kAltF11 : kAltF1) + index);
+    case Modifier::Ctrl:
+      return InputEvent::extended((high ? kCtrlF11 : kCtrlF1) + index);
+    case Modifier::None:
+      break;
   }
   return InputEvent::extended((high ? kF11 : kF1) + index);
 }
@@ -41,37 +45,78 @@ InputEvent function_key(int number, int modifier) {
 // The key of a "CSI number ~" sequence; nullopt for one without a key.
 std::optional<InputEvent> tilde_key(int number, int modifier) {
   switch (number) {
-    case 1: case 7: return InputEvent::extended(kHome);
-    case 2: return InputEvent::extended(kInsert);
-    case 3: return InputEvent::extended(kDelete);
-    case 4: case 8: return InputEvent::extended(kEnd);
-    case 5: return InputEvent::extended(kPgUp);
-    case 6: return InputEvent::extended(kPgDn);
-    case 11: case 12: case 13: case 14: case 15: return function_key(number - 10, modifier);
-    case 17: case 18: case 19: case 20: case 21: return function_key(number - 11, modifier);
+    case 1:
+    case 7:
+      return InputEvent::extended(kHome);
+    case 2:
+      return InputEvent::extended(kInsert);
+    case 3:
+      return InputEvent::extended(kDelete);
+    case 4:
+    case 8:
+      return InputEvent::extended(kEnd);
+    case 5:
+      return InputEvent::extended(kPgUp);
+    case 6:
+      return InputEvent::extended(kPgDn);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return function_key(number - 10, modifier);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return function_key(number - 11, modifier);
     // rxvt and the Linux console send Shift-F1 and Shift-F2 as F11 and
     // F12, which the editor has no use for; Shift with F3..F10 comes as
     // the second function key bank (F13..F20).
-    case 23: case 24: return modifier <= 1 ? function_key(number - 22, 2) : function_key(number - 12, modifier);
-    case 25: case 26: return function_key(number - 22, 2);
-    case 28: case 29: return function_key(number - 23, 2);
-    case 31: case 32: case 33: case 34: return function_key(number - 24, 2);
-    default: return std::nullopt;
+    case 23:
+    case 24:
+      return modifier <= 1 ? function_key(number - 22, 2) : function_key(number - 12, modifier);
+    case 25:
+    case 26:
+      return function_key(number - 22, 2);
+    case 28:
+    case 29:
+      return function_key(number - 23, 2);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return function_key(number - 24, 2);
+    default:
+      return std::nullopt;
   }
 }
 
 // The key of a sequence ending in a letter (CSI or SS3).
 std::optional<InputEvent> letter_key(char final, int modifier) {
   switch (final) {
-    case 'A': return InputEvent::extended(kUp);
-    case 'B': return InputEvent::extended(kDown);
-    case 'C': return InputEvent::extended(kRight);
-    case 'D': return InputEvent::extended(kLeft);
-    case 'H': return InputEvent::extended(kHome);
-    case 'F': return InputEvent::extended(kEnd);
-    case 'P': case 'Q': case 'R': case 'S': return function_key(final - 'P' + 1, modifier);
-    case 'Z': return InputEvent::extended(kShiftTab);
-    default: return std::nullopt;
+    case 'A':
+      return InputEvent::extended(kUp);
+    case 'B':
+      return InputEvent::extended(kDown);
+    case 'C':
+      return InputEvent::extended(kRight);
+    case 'D':
+      return InputEvent::extended(kLeft);
+    case 'H':
+      return InputEvent::extended(kHome);
+    case 'F':
+      return InputEvent::extended(kEnd);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return function_key(final - 'P' + 1, modifier);
+    case 'Z':
+      return InputEvent::extended(kShiftTab);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -137,7 +182,8 @@ std::optional<InputEvent> coded_key(int code, int modifier) {
     case Modifier::Shift:
       if (code == 9) return InputEvent::extended(kShiftTab);
       break;
-    case Modifier::None: break;
+    case Modifier::None:
+      break;
   }
   if (code > 0 && code < 128) return InputEvent::character(static_cast<uint8_t>(code));
   if (const int glyph = unicode_to_cp437(static_cast<char32_t>(code)); code >= 128 && glyph >= 0)
@@ -269,7 +315,7 @@ InputDecoder::Match InputDecoder::decode_csi(size_t& length, std::vector<InputEv
     return Match::Complete;
   }
   if (i >= kLongestSequence) return Match::Complete;  // overlong: dropped with its final byte
-  if (p[2] == '<') {  // SGR mouse report: ESC [ < button ; column ; row M|m
+  if (p[2] == '<') {                                  // SGR mouse report: ESC [ < button ; column ; row M|m
     const std::vector<int> v = parameters(p.substr(3, i - 3));
     if ((final == 'M' || final == 'm') && v.size() == 3)
       if (auto event = mouse_event(v[0], final == 'm', v[1], v[2])) out.push_back(*event);
@@ -354,7 +400,8 @@ InputDecoder::Match InputDecoder::decode_high_byte(size_t& length, std::vector<I
   char32_t ch = lead & (0x7F >> size);
   for (size_t i = 1; i < size; ++i) ch = (ch << 6) | (static_cast<uint8_t>(pending_[i]) & 0x3F);
   length = size;
-  if (const int code = unicode_to_cp437(ch); code >= 0) out.push_back(InputEvent::character(static_cast<uint8_t>(code)));
+  if (const int code = unicode_to_cp437(ch); code >= 0)
+    out.push_back(InputEvent::character(static_cast<uint8_t>(code)));
   return Match::Complete;
 }
 

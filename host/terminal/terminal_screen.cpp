@@ -28,7 +28,6 @@ short bright_on_own_colour(int fg, bool& bold) {
 
 }  // namespace
 
-
 ColorMode color_mode(int colors, int pairs) {
   if (colors >= 16 && pairs > 128) return ColorMode::Sixteen;
   if (colors >= 8 && pairs > 56) return ColorMode::Eight;

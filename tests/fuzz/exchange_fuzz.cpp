@@ -6,8 +6,8 @@
 #include <string>
 
 #include "formats/instrument_bank.h"
-#include "formats/song_text.h"
 #include "formats/song_image.h"
+#include "formats/song_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

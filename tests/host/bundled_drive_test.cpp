@@ -76,7 +76,6 @@ TEST_F(BundledDriveTest, DemoSongsLoadWithTheirSoundsAndPlay) {
   EXPECT_GE(prog->LOPPU, 3);
 }
 
-
 std::vector<std::pair<std::string, std::vector<uint8_t>>> bank_source() {
   std::ifstream in(std::string(SAMBRE_SOURCE_DIR) + "/tools/sound_bank.txt");
   std::vector<std::pair<std::string, std::vector<uint8_t>>> bank;
@@ -99,8 +98,8 @@ class SoundBankFolderTest : public BundledDriveTest {
  protected:
   void generate() {
     const auto tool = std::filesystem::path(SAMBRE_BINARY).parent_path() / "make_sound_bank";
-    const std::string command = tool.string() + " " SAMBRE_SOURCE_DIR "/tools/sound_bank.txt " +
-                                drive_path("editor/sound").string();
+    const std::string command =
+        tool.string() + " " SAMBRE_SOURCE_DIR "/tools/sound_bank.txt " + drive_path("editor/sound").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   void expect_bank_order() {

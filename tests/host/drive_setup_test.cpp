@@ -1,9 +1,10 @@
 // The drives of a real run: the user's own copy of the bundled drive and
 // the mapping of the letters.
+#include "host/files/drive_setup.h"
+
 #include <filesystem>
 #include <fstream>
 
-#include "host/files/drive_setup.h"
 #include "tests/host/host_drive_test.h"
 
 namespace test {

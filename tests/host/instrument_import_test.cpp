@@ -51,8 +51,8 @@ Bytes ibk_fixture() {
     put_text(b, 4 + 128 * 16 + i * 9, name);
   };
   entry(0, kBass, {0, 0, 0}, "bass");
-  entry(5, kKick, {6, 0, 36}, "kick");          // bass drum voice, pitch 36
-  entry(9, kBell, {0, 0xF4, 0}, "bass");        // transposed down 12
+  entry(5, kKick, {6, 0, 36}, "kick");    // bass drum voice, pitch 36
+  entry(9, kBell, {0, 0xF4, 0}, "bass");  // transposed down 12
   return b;
 }
 
@@ -155,16 +155,22 @@ struct Fixture {
 std::vector<Fixture> fixtures() {
   return {
       {"pad.sbi", sbi_fixture(), {{"OLD2", kPad, "old"}}},
-      {"drums.ibk", ibk_fixture(),
-       {{"BASS", kBass, "bass"}, {"KICK", kKick, "percussion on note 36"}, {"BASS2", kBell, "dropped: note offset -12"}}},
+      {"drums.ibk",
+       ibk_fixture(),
+       {{"BASS", kBass, "bass"},
+        {"KICK", kKick, "percussion on note 36"},
+        {"BASS2", kBell, "dropped: note offset -12"}}},
       {"std.bnk", bnk_fixture(), {{"BRASS", kBnkBrass, "dropped: percussion voice 7"}, {"ORGAN", kBnkOrgan, "organ"}}},
-      {"GENMIDI.OP2", op2_fixture(),
+      {"GENMIDI.OP2",
+       op2_fixture(),
        {{"ACOUSTIC", kOp2Piano, "dropped: note offset -12"},
         {"SIDESTIC", kOp2Stick, "Side Stick, percussion on note 60"},
         {"CRASH", kOp2Crash, "dropped: second voice (pseudo four-operator)"}}},
-      {"gm.tmb", tmb_fixture(),
+      {"gm.tmb",
+       tmb_fixture(),
        {{"TMBM0", kBass, "dropped: velocity offset +5"}, {"TMBP38", kKick, "percussion on note 38"}}},
-      {"fm.wopl", wopl_fixture(),
+      {"fm.wopl",
+       wopl_fixture(),
        {{"LEAD", kWoplLead, "dropped: OPL3 waveform 6, operators 3 and 4 (four-operator voice)"},
         {"KICK", kWoplKick, "percussion on note 36"}}},
   };
@@ -196,7 +202,8 @@ class ImportTest : public test::HostDriveTest {
 
   std::vector<std::string> sound_files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(drive_path("editor/sound"))) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(drive_path("editor/sound")))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -222,7 +229,8 @@ TEST_F(ImportTest, EachFormatAddsItsSoundsAfterTheOldOnesInBankOrder) {
       const Expected& e = f.sounds[i];
       SCOPED_TRACE(e.name);
       EXPECT_EQ(prog->DIRRI[i + 1], e.name);
-      for (int k = 0; k < 11; ++k) EXPECT_EQ(prog->LIBRARY[i + 1][37 + k], e.voice[static_cast<size_t>(k)]) << "byte " << k;
+      for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(prog->LIBRARY[i + 1][37 + k], e.voice[static_cast<size_t>(k)]) << "byte " << k;
       EXPECT_EQ(read_file("editor/sound/" + e.name + ".sbi"), read_file("editor/sound/" + e.name + ".bn0"));
       EXPECT_NE(printed.find(std::to_string(i + 1) + " " + e.name), std::string::npos) << printed;
       EXPECT_NE(printed.find(e.told), std::string::npos) << printed;
@@ -297,7 +305,8 @@ TEST_F(ImportTest, BadFilesWriteNothing) {
       {"full.tmb", Bytes(256 * 13, 1), "257 more would pass the 255 that a listing takes"},
       {"bad.bnk", bad_bnk, "instrument 1 points past the end of the bank"},
       {"wrong.op2", Bytes(20, '#'), "no OP2 signature"},
-      {"empty.wopl", Bytes{'W', 'O', 'P', 'L', '3', '-', 'B', 'A', 'N', 'K', 0, 2, 0, 0, 0, 0, 0, 0, 0}, "holds no instruments"},
+      {"empty.wopl", Bytes{'W', 'O', 'P', 'L', '3', '-', 'B', 'A', 'N', 'K', 0, 2, 0, 0, 0, 0, 0, 0, 0},
+       "holds no instruments"},
   };
   const std::vector<std::string> before = sound_files();
   for (const Case& c : cases) {

@@ -55,8 +55,8 @@ class JackCapture {
   std::vector<Message> messages() const {
     std::vector<Message> out;
     for (size_t i = 0; i < count(); ++i)
-      out.push_back({slots_[i].frame, std::vector<uint8_t>(slots_[i].bytes, slots_[i].bytes + slots_[i].size),
-                     slots_[i].clock});
+      out.push_back(
+          {slots_[i].frame, std::vector<uint8_t>(slots_[i].bytes, slots_[i].bytes + slots_[i].size), slots_[i].clock});
     return out;
   }
 

@@ -1,12 +1,13 @@
 // The real-time host keeps the screen drawn however slow the front end's
 // draws are; the terminal's pointer follows the mouse in a centred screen.
+#include "host/live_host.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include "host/live_host.h"
 #include "host/terminal/terminal_pointer.h"
 
 namespace {
@@ -78,7 +79,8 @@ TEST(TerminalPointer, ReportsInACentredScreenAndWhenThePointerShows) {
   EXPECT_EQ(pointer.rest_deadline_ms(), 1000 + host::TerminalPointer::kRestMs);
 
   ASSERT_TRUE(pointer.place(report(Action::Press, 0, 11, 4), 11, 4, 2000).has_value());
-  EXPECT_EQ(pointer.place(report(Action::Motion, 0, 5, 8), 11, 4, 2100), std::nullopt) << "the margin is off the screen";
+  EXPECT_EQ(pointer.place(report(Action::Motion, 0, 5, 8), 11, 4, 2100), std::nullopt)
+      << "the margin is off the screen";
   EXPECT_FALSE(pointer.in_use(2100)) << "the pointer goes when the mouse leaves the screen";
   EXPECT_EQ(pointer.place(report(Action::Press, 0, 5, 8), 11, 4, 2200), std::nullopt) << "a press there clicks nothing";
   EXPECT_EQ(pointer.place(report(Action::Release, 0, 5, 40), 11, 4, 2300), report(Action::Release, 0, 1, 25))

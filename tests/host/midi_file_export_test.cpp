@@ -2,6 +2,8 @@
 // render's own captures (the MIDI line's recording and the FM capture) put
 // them, one MIDI track per sounding song track, FM notes on a channel of
 // their own with a program from the sound's name, rows on 16th notes.
+#include "host/render/midi_file_export.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,6 @@
 
 #include "formats/song_image.h"
 #include "host/entry.h"
-#include "host/render/midi_file_export.h"
 #include "host/options.h"
 #include "tests/host/host_drive_test.h"
 
@@ -58,8 +59,8 @@ class MidiFileExportTest : public test::HostDriveTest {
   // Runs mido over the export and the recording; its lines.
   std::vector<std::string> read_with_mido(const fs::path& exported, const fs::path& recorded) {
     std::ofstream(drive_path("read.py")) << kReader;
-    const std::string command = "/usr/bin/python3 " + drive_path("read.py").string() + " " + exported.string() +
-                                " " + recorded.string() + " 2>&1";
+    const std::string command = "/usr/bin/python3 " + drive_path("read.py").string() + " " + exported.string() + " " +
+                                recorded.string() + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::vector<std::string> lines;
     char line[256];
@@ -76,7 +77,7 @@ TEST_F(MidiFileExportTest, NoteOnsFallOnTheRenderedOnsets) {
   prog->LOADER2();
   prog->NOLLAUS();
   prog->PALET[2] = 0;
-  prog->KAMA[10] = 2;  // track 10 on MIDI channel 2; track 1 on FM channel 1
+  prog->KAMA[10] = 2;          // track 10 on MIDI channel 2; track 1 on FM channel 1
   prog->MUTOS[1][10][1] = 60;  // table 1 at speed 60, table 2 at 120
   prog->MUTOS[2][10][1] = 120;
   prog->N[0][17] = 1, prog->N[0][18] = 1;
@@ -86,8 +87,11 @@ TEST_F(MidiFileExportTest, NoteOnsFallOnTheRenderedOnsets) {
   write_file("TUNE.sod", song_image::encode(*prog, *prog));
 
   const fs::path mid = drive_path("tune.mid"), rec = drive_path("rec.mid"), dro = drive_path("rec.dro");
-  std::vector<std::string> args = {"sambrelovintrax", "--render=" + drive_path("TUNE.sod").string(), "--out=" + mid.string(),
-                                   "--midi-record=" + rec.string(), "--opl-record=" + dro.string(),
+  std::vector<std::string> args = {"sambrelovintrax",
+                                   "--render=" + drive_path("TUNE.sod").string(),
+                                   "--out=" + mid.string(),
+                                   "--midi-record=" + rec.string(),
+                                   "--opl-record=" + dro.string(),
                                    "--root=" + root.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -174,8 +178,8 @@ TEST_F(MidiFileExportTest, NoteOnsFallOnTheRenderedOnsets) {
 }
 
 TEST(MidiFileExport, ProgramsFromSoundNames) {
-  const std::pair<const char*, int> cases[] = {{"PIANO1", 0}, {"EPIANO", 4}, {"SYNBASS", 38}, {"BASS1", 33},
-                                               {"STRINGS", 48}, {"FLUTE", 73}, {"ZAP", 0}, {"", 0}};
+  const std::pair<const char*, int> cases[] = {{"PIANO1", 0},   {"EPIANO", 4}, {"SYNBASS", 38}, {"BASS1", 33},
+                                               {"STRINGS", 48}, {"FLUTE", 73}, {"ZAP", 0},      {"", 0}};
   for (const auto& [name, program] : cases) EXPECT_EQ(host::MidiFileExport::program_for(name), program) << name;
 }
 

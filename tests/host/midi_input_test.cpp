@@ -1,5 +1,7 @@
 // Notes from a MIDI keyboard: typed into the pattern editor as note texts,
 // dropped anywhere else; through a real JACK server on its dummy backend.
+#include "host/midi/midi_input.h"
+
 #include <poll.h>
 #include <rtmidi/RtMidi.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/midi/midi_input.h"
 #include "host/midi/midi_ports.h"
 #include "tests/host/host_drive_test.h"
 #include "tests/host/jack_server.h"
@@ -17,8 +18,8 @@ namespace test {
 namespace {
 
 TEST(NoteInputTest, NotesBecomeTheKeysOfTheirNoteTexts) {
-  const std::vector<std::pair<int, std::string>> cases = {
-      {24, "C0"}, {60, "C3"}, {61, "C#3"}, {70, "A#3"}, {71, "B3"}, {72, "C4"}, {120, "C8"}, {23, ""}, {121, ""}, {10, ""}};
+  const std::vector<std::pair<int, std::string>> cases = {{24, "C0"}, {60, "C3"},  {61, "C#3"}, {70, "A#3"}, {71, "B3"},
+                                                          {72, "C4"}, {120, "C8"}, {23, ""},    {121, ""},   {10, ""}};
   for (const auto& [note, keys] : cases) EXPECT_EQ(pc::note_keys(note), keys) << note;
 }
 

@@ -1,10 +1,11 @@
 // Command-line options: values, the folder parameter, refused input.
+#include "host/options.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "host/audio/midi_synth.h"
-#include "host/options.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(Options, ValuesAndTheFolderParameter) {
 
 TEST(Options, RefusedInput) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--loudness=11"}, {"--loops=two"}, {"--seconds=-5"}, {"--drive=music"},
+      {"--loudness=11"}, {"--loops=two"},   {"--seconds=-5"},      {"--drive=music"},
       {"--audio=pulse"}, {"--opl-core=ym"}, {"--render=SONG.sod"}, {"--render=", "--out=x.wav"},
   };
   for (const auto& args : bad) EXPECT_FALSE(parse(args).errors.empty()) << args[0];

@@ -1,5 +1,7 @@
 // Songs as text: the exact round trip, lines that stay put under small
 // edits, and errors that name their line and column.
+#include "formats/song_text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "formats/song_image.h"
-#include "formats/song_text.h"
 #include "host/entry.h"
 #include "host/options.h"
 
@@ -90,11 +91,11 @@ TEST(SongText, TextShowsTheSongAsTheEditorDoes) {
   song[song_image::kPageCountOffset] = 2;
   for (size_t i = song_image::kRowsOffset; i < song_image::kRowsOffset + 33 * 20; ++i) song[i] = 254;
   uint8_t* row = &song[song_image::kRowsOffset + 20 * 17];  // page 2, line 1
-  row[0] = 25;        // C#0
-  row[1] = 81;        // A 4
-  row[2] = 255;       // held
-  row[3] = 121;       // no text
-  row[16] = 1;        // table change to 7
+  row[0] = 25;                                              // C#0
+  row[1] = 81;                                              // A 4
+  row[2] = 255;                                             // held
+  row[3] = 121;                                             // no text
+  row[16] = 1;                                              // table change to 7
   row[17] = 7;
   const std::vector<std::string> lines = lines_of(song_text::to_text(song, "TUNE"));
   EXPECT_EQ(lines[1], "name TUNE");
@@ -173,7 +174,8 @@ TEST(SongText, ErrorsNameLineAndColumn) {
       {head + "page 3\n00 C 4\n", "line 4, column 1: row beyond the page count"},
       {head + "00 C 4\n", "line 3, column 1: a row outside a \"page\""},
       {head + "voice 1 00 11\n", "line 3, column 14: voice N wants 12 values"},
-      {head + "voice 2 00 11 22 33 44 55 66 77 88 99 XY\n", "line 3, column 39: \"XY\" is not a byte of two hex digits"},
+      {head + "voice 2 00 11 22 33 44 55 66 77 88 99 XY\n",
+       "line 3, column 39: \"XY\" is not a byte of two hex digits"},
       {head + "arrangement 195: 1 2 3 4 5 6 7\n", "line 3, column 30: the arrangement has 200 entries"},
       {head + "tempo 5\n", "line 3, column 1: unknown line \"tempo\""},
       {head + "page 1\n00 C 4 -   -\n", "line 4, column 8: \"-  \" is not a note"},

@@ -104,11 +104,9 @@ class CorePitchTest : public ::testing::TestWithParam<host::OplCore> {};
 
 TEST_P(CorePitchTest, NotesSoundAtTheChipsPitch) {
   const PitchCase cases[] = {
-      {"ORGAN1", 431, 4},  // A of octave 3
-      {"ORGAN1", 256, 2},  // C of octave 1
-      {"ORGAN2", 362, 5},
-      {"CLARINET", 484, 3},
-      {"CLARINET", 1023, 7},  // the top note
+      {"ORGAN1", 431, 4},                                               // A of octave 3
+      {"ORGAN1", 256, 2},                                               // C of octave 1
+      {"ORGAN2", 362, 5}, {"CLARINET", 484, 3}, {"CLARINET", 1023, 7},  // the top note
   };
   // The MAME core itself runs 0.21 cent flat on low blocks, at its own rate
   // as well; the others are exact.
@@ -201,7 +199,8 @@ TEST(SoundEngineTest, MidiSynthesizerIsMixedIn) {
 }
 
 TEST(SoundEngineTest, MissingSoundfontLeavesFmAlone) {
-  host::SoundEngine engine({.rate_hz = 48000, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = "/nonexistent.sf2"});
+  host::SoundEngine engine(
+      {.rate_hz = 48000, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = "/nonexistent.sf2"});
   EXPECT_FALSE(engine.has_synth());
   EXPECT_NE(engine.synth_error().find("/nonexistent.sf2"), std::string::npos);
   engine.midi_byte(0, 0x90);
@@ -272,7 +271,8 @@ TEST(SoundEngineTest, KeyOnAfterAVoiceLoadLandsOnItsSample) {
 // Halfway, every note is let go and the song waits six seconds: the
 // streams rest and wake again, the FM stream's resampler started afresh.
 TEST(RenderPipelineTest, ParallelRenderEqualsTheEngineSampleForSample) {
-  const host::SoundEngineConfig config{.rate_hz = 48000, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = {}};
+  const host::SoundEngineConfig config{
+      .rate_hz = 48000, .core = host::OplCore::nuked, .midi_synth = true, .soundfont = {}};
   host::SoundEngine engine(config);
   ASSERT_TRUE(engine.has_synth()) << engine.synth_error();
   host::RenderPipeline pipeline(config);
@@ -349,9 +349,11 @@ TEST(OplChipTest, SkippingASilentStretchSoundsAsRenderingIt) {
       EXPECT_TRUE(chip.silent());
       const int pause = 123457 + rendered % 7;  // not a multiple of any clock's period
       if (pass == Pass::skipped_at_once) chip.skip(pause);
-      for (int left = pause, piece = 1; pass == Pass::skipped_in_pieces && left > 0; left -= piece, piece = piece * 7 % 997)
+      for (int left = pause, piece = 1; pass == Pass::skipped_in_pieces && left > 0;
+           left -= piece, piece = piece * 7 % 997)
         chip.skip(std::min(left, piece));
-      for (int left = pause; pass == Pass::rendered && left > 0; left -= 1000) chip.render(out.data(), std::min(left, 1000));
+      for (int left = pause; pass == Pass::rendered && left > 0; left -= 1000)
+        chip.render(out.data(), std::min(left, 1000));
       chip.write(0xA0, 0x98), chip.write(0xB0, 0x31);  // a note on channel 1
       chip.render(out.data(), int(out.size()));
       return out;
@@ -373,8 +375,13 @@ TEST(SoundEngineTest, ANoteAfterARestSoundsAsWithTheEngineRunningThroughout) {
   for (auto core : {host::OplCore::nuked, host::OplCore::mame}) {
     SCOPED_TRACE(host::opl_core_name(core));
     auto render = [&](bool rest, bool& rested) {
-      host::SoundEngine engine({.rate_hz = 48000, .core = core, .midi_synth = false, .soundfont = {},
-                                .fm_gain = 1.0f, .synth_gain = 1.0f, .rest_when_silent = rest});
+      host::SoundEngine engine({.rate_hz = 48000,
+                                .core = core,
+                                .midi_synth = false,
+                                .soundfont = {},
+                                .fm_gain = 1.0f,
+                                .synth_gain = 1.0f,
+                                .rest_when_silent = rest});
       engine.fm_write(0, 0xBD, 0xC0);
       play(engine, voice, 0x257, 5, 100.0);
       engine.fm_write(400.0, 0xB0, 0x16);

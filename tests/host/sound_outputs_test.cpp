@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "host/audio/audio_sdl.h"
-#include "host/render/dro_recorder.h"
 #include "host/midi/jack_midi_out.h"
 #include "host/midi/midi_ports.h"
+#include "host/render/dro_recorder.h"
 #include "host/render/smf_recorder.h"
 #include "tests/host/host_drive_test.h"
 #include "tests/host/jack_capture.h"

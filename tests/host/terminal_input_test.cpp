@@ -1,7 +1,7 @@
 // The terminal's bytes as the PC's key codes and mouse reports.
-#include <gtest/gtest.h>
-
 #include "host/terminal/terminal_input.h"
+
+#include <gtest/gtest.h>
 
 namespace host {
 // Names an event in a failure message.
@@ -209,9 +209,11 @@ TEST(TerminalInput, MouseReports) {
       {"sgr right press", "\x1b[<2;80;25M", {InputEvent::mouse(Action::Press, 2, 80, 25)}},
       {"sgr drag", "\x1b[<32;11;5M", {InputEvent::mouse(Action::Motion, 0, 11, 5)}},
       {"sgr wheel ignored", "\x1b[<64;11;5M", {}},
-      {"x10 press", std::string("\x1b[M") + char(32) + char(32 + 3) + char(32 + 7),
+      {"x10 press",
+       std::string("\x1b[M") + char(32) + char(32 + 3) + char(32 + 7),
        {InputEvent::mouse(Action::Press, 0, 3, 7)}},
-      {"x10 release", std::string("\x1b[M") + char(32 + 3) + char(32 + 3) + char(32 + 7),
+      {"x10 release",
+       std::string("\x1b[M") + char(32 + 3) + char(32 + 3) + char(32 + 7),
        {InputEvent::mouse(Action::Release, 3, 3, 7)}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;

@@ -1,11 +1,12 @@
 // Code page 437 glyphs, the changed-cell renderer and the colour styles.
+#include "host/terminal/terminal_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
 #include "host/terminal/terminal_cp437.h"
-#include "host/terminal/terminal_screen.h"
 #include "host/terminal/terminal_session.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(Cp437, EveryCodeIsPrintableAndTheMapIsOneToOne) {
     const char32_t glyph = cp437_to_unicode(static_cast<uint8_t>(code));
     EXPECT_GE(glyph, U' ') << code;
     EXPECT_FALSE(glyph >= 0x7F && glyph < 0xA0) << code;  // no control characters
-    if (code == 0) continue;  // a blank, like 32
+    if (code == 0) continue;                              // a blank, like 32
     seen.insert(glyph);
     if (code >= 32) {
       EXPECT_EQ(host::unicode_to_cp437(glyph), code) << code;

@@ -30,10 +30,10 @@ struct TimedWrite {
 
 struct Vgm {
   uint32_t version = 0, total_samples = 0, loop_samples = 0, clock_hz = 0;
-  bool ended = false;       // the data closed with 0x66
-  long loop_write = -1;     // index of the first write after the loop point
+  bool ended = false;        // the data closed with 0x66
+  long loop_write = -1;      // index of the first write after the loop point
   uint32_t loop_sample = 0;  // sample of the loop point
-  uint32_t waited = 0;      // samples of all waits
+  uint32_t waited = 0;       // samples of all waits
   std::vector<TimedWrite> writes;
   std::vector<std::string> gd3;
 };
@@ -73,7 +73,9 @@ Vgm parse_vgm(const std::vector<uint8_t>& b) {
     }
   }
   size_t tag = 0x14 + le32(b, 0x14);
-  if (tag + 12 > b.size() || std::string(b.begin() + static_cast<long>(tag), b.begin() + static_cast<long>(tag) + 4) != "Gd3 ") return v;
+  if (tag + 12 > b.size() ||
+      std::string(b.begin() + static_cast<long>(tag), b.begin() + static_cast<long>(tag) + 4) != "Gd3 ")
+    return v;
   tag += 12;
   std::string s;
   for (; tag + 1 < b.size(); tag += 2) {
@@ -140,9 +142,9 @@ TEST_F(VgmExportTest, HeaderTagWritesAndWaitsAgreeWithTheCapture) {
   prog->N[0][17] = 1;  // a table change on the first row
   prog->N[0][18] = 1;
   const Case cases[] = {
-      {0, {}, false},                // END: no loop, the closing rows and a tail follow
-      {126, {}, true},               // RPT: loops at the RPT
-      {126, {"--loops=2"}, false},   // two passes asked for: no loop
+      {0, {}, false},               // END: no loop, the closing rows and a tail follow
+      {126, {}, true},              // RPT: loops at the RPT
+      {126, {"--loops=2"}, false},  // two passes asked for: no loop
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.second_entry));
@@ -196,8 +198,8 @@ TEST_F(VgmExportTest, AVgmPlayerPlaysTheFile) {
   const Vgm v = parse_vgm(read_file("tune.vgm"));
   const fs::path wav = drive_path("played.wav");
   // adplay needs a home for its settings, which a bare environment lacks.
-  const std::string command = "HOME='" + drive_path("").string() + "' adplay -O disk -d '" + wav.string() + "' -o '" + drive_path("tune.vgm").string() +
-                              "' > /dev/null 2>&1";
+  const std::string command = "HOME='" + drive_path("").string() + "' adplay -O disk -d '" + wav.string() + "' -o '" +
+                              drive_path("tune.vgm").string() + "' > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   SF_INFO info{};
   SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/window/console_font.h"
 #include "host/entry.h"
+#include "host/window/console_font.h"
 #include "host/window/vga_picture.h"
 #include "host/window/window_keys.h"
 

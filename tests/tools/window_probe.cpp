@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/console_font.h"
 #include "host/terminal/terminal_cp437.h"
+#include "host/window/console_font.h"
 #include "host/window/vga_picture.h"
 
 namespace {
