@@ -1,5 +1,8 @@
 #include "host/options.h"
 
+#include <getopt.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "host/audio/midi_synth.h"
@@ -7,6 +10,8 @@
 namespace host {
 
 namespace {
+
+constexpr const char* kProgramName = "sambrelovintrax";
 
 // The ways the program runs; an option names the ones that use it.
 enum Mode : unsigned {
@@ -20,14 +25,16 @@ enum Mode : unsigned {
   kEveryMode = kDriveModes | kFromText,
 };
 
-// One option: its name without "--", whether it takes "=VALUE", the modes
-// that use it, and how its value goes into the options. A new option is
-// one more row of kOptionRules.
+// One option: its name without "--", the modes that use it, the name of
+// its value in --help (nullptr: it takes none), how its value goes into
+// the options, and its line of --help (nullptr: shown with another). A new
+// option is one more row of kOptionRules.
 struct OptionRule {
   const char* name;
-  bool takes_value;
   unsigned modes;
+  const char* value;
   void (*apply)(Options& o, const std::string& value);
+  const char* help;
 };
 
 // A whole number 0..1000000, or an error naming the option.
@@ -41,44 +48,89 @@ void take_int(Options& o, const char* name, const std::string& text, int& value)
   value = static_cast<int>(v);
 }
 
+void take_drive(Options& o, const std::string& v) {
+  if (v.size() < 3 || v[1] != ':') {
+    o.errors.push_back("--drive wants L:DIR, got " + v);
+  } else {
+    o.drives.emplace_back(v[0], v.substr(2));
+  }
+}
+
+// An empty song name would fall through to the editor, which a script
+// asking for a render does not want.
+void take_render(Options& o, const std::string& v) {
+  if (v.empty()) o.errors.push_back("--render wants a song file: --render=SONG.sod");
+  o.render = v;
+}
+
+// The default soundfont's place in a line of --help.
+constexpr const char* kSoundfontMark = "@SOUNDFONT@";
+
 const OptionRule kOptionRules[] = {
-    {"help", false, kEveryMode, [](Options& o, const std::string&) { o.help = true; }},
-    {"version", false, kEveryMode, [](Options& o, const std::string&) { o.version = true; }},
-    {"root", true, kDriveModes, [](Options& o, const std::string& v) { o.root = v; }},
-    {"drive", true, kDriveModes,
-     [](Options& o, const std::string& v) {
-       if (v.size() < 3 || v[1] != ':') {
-         o.errors.push_back("--drive wants L:DIR, got " + v);
-       } else {
-         o.drives.emplace_back(v[0], v.substr(2));
-       }
-     }},
-    {"soundfont", true, kPlayModes, [](Options& o, const std::string& v) { o.soundfont = v; }},
-    {"opl-core", true, kPlayModes, [](Options& o, const std::string& v) { o.opl_core = v; }},
-    {"midi-record", true, kPlayModes, [](Options& o, const std::string& v) { o.midi_record = v; }},
-    {"opl-record", true, kPlayModes, [](Options& o, const std::string& v) { o.opl_record = v; }},
-    {"quick-start", false, kEditor, [](Options& o, const std::string&) { o.quick_start = true; }},
-    {"no-mouse", false, kEditor, [](Options& o, const std::string&) { o.no_mouse = true; }},
-    {"window", false, kEditor, [](Options& o, const std::string&) { o.window = true; }},
-    {"font", true, kEditor, [](Options& o, const std::string& v) { o.font = v; }},
-    {"audio", true, kEditor, [](Options& o, const std::string& v) { o.audio = v; }},
-    {"audio-buffer", true, kEditor,
-     [](Options& o, const std::string& v) { take_int(o, "audio-buffer", v, o.audio_buffer_frames); }},
-    {"midi", true, kEditor, [](Options& o, const std::string& v) { o.midi = v; }},
-    {"midi-in", true, kEditor, [](Options& o, const std::string& v) { o.midi_in = v; }},
-    {"autosave", true, kEditor,
-     [](Options& o, const std::string& v) { take_int(o, "autosave", v, o.autosave_seconds); }},
-    {"render", true, kRender, [](Options& o, const std::string& v) { o.render = v; }},
-    {"out", true, kRender | kFromText, [](Options& o, const std::string& v) { o.out = v; }},
-    {"loops", true, kRender,
+    {"root", kDriveModes, "DIR", [](Options& o, const std::string& v) { o.root = v; },
+     "host folder of the current drive (default: your own copy of the bundled drive in "
+     "~/.local/share/sambrelovintrax)"},
+    {"drive", kDriveModes, "L:DIR", take_drive,
+     "map drive letter L to host folder DIR (repeatable; default: no further drives)"},
+    {"quick-start", kEditor, nullptr, [](Options& o, const std::string&) { o.quick_start = true; },
+     "calibrate the timing at once instead of counting down (default: the countdown of about 12 seconds)"},
+    {"no-mouse", kEditor, nullptr, [](Options& o, const std::string&) { o.no_mouse = true; },
+     "do not use the mouse (default: use the window's, or the terminal's when it reports one)"},
+    {"window", kEditor, nullptr, [](Options& o, const std::string&) { o.window = true; },
+     "run in a window of its own (default: in the terminal, or in a window when there is no terminal but a "
+     "display)"},
+    {"font", kEditor, "FILE.psf", [](Options& o, const std::string& v) { o.font = v; },
+     "the window's console font (default: the VGA fonts of /usr/share/consolefonts)"},
+    {"autosave", kEditor, "SECONDS",
+     [](Options& o, const std::string& v) { take_int(o, "autosave", v, o.autosave_seconds); },
+     "while the song has unsaved changes, write it to RESCUE.sod in the song folder at most this often (default "
+     "60; 0 turns autosave off)"},
+    {"audio", kEditor, "sdl|none", [](Options& o, const std::string& v) { o.audio = v; }, "sound output (default sdl)"},
+    {"audio-buffer", kEditor, "FRAMES",
+     [](Options& o, const std::string& v) { take_int(o, "audio-buffer", v, o.audio_buffer_frames); },
+     "frames per audio buffer, a power of two from 64 to 8192: larger buffers cost less processor time and "
+     "sound later (default 256, 5.3 ms)"},
+    {"midi", kEditor, "synth|alsa|alsa:CLIENT:PORT|jack|jack:PORT|none",
+     [](Options& o, const std::string& v) { o.midi = v; },
+     "where MIDI tracks play (default synth when the soundfont is found, else none)"},
+    {"midi-in", kEditor, "jack|alsa|alsa:CLIENT:PORT|none", [](Options& o, const std::string& v) { o.midi_in = v; },
+     "a MIDI keyboard: its notes are entered in the pattern editor as typed note texts (default none)"},
+    {"soundfont", kPlayModes, "FILE", [](Options& o, const std::string& v) { o.soundfont = v; },
+     "soundfont of the built-in MIDI synthesizer (default @SOUNDFONT@)"},
+    {"opl-core", kPlayModes, "nuked|mame|woody", [](Options& o, const std::string& v) { o.opl_core = v; },
+     "FM chip emulator (default nuked)"},
+    {"midi-record", kPlayModes, "FILE.mid", [](Options& o, const std::string& v) { o.midi_record = v; },
+     "record the MIDI output as a Standard MIDI File (default: no recording)"},
+    {"opl-record", kPlayModes, "FILE.dro", [](Options& o, const std::string& v) { o.opl_record = v; },
+     "record the FM register writes as a DOSBox Raw OPL capture (default: no recording)"},
+    {"render", kRender, "SONG", take_render,
+     "render a song into the file that --out names, without a terminal; SONG is a song of the song folder by "
+     "its name (DEMO1, demo1.sod) or a song file's path; the recorders above capture the rendered play, times "
+     "from its start"},
+    {"loops", kRender, "N",
      [](Options& o, const std::string& v) {
        take_int(o, "loops", v, o.loops);
        o.loops_given = true;
-     }},
-    {"seconds", true, kRender, [](Options& o, const std::string& v) { take_int(o, "seconds", v, o.seconds); }},
-    {"import", true, kImport, [](Options& o, const std::string& v) { o.imports.push_back(v); }},
-    {"to-text", true, kToText, [](Options& o, const std::string& v) { o.to_text = v; }},
-    {"from-text", true, kFromText, [](Options& o, const std::string& v) { o.from_text = v; }},
+     },
+     "a repeating song plays N times in a render (default 1; a VGM file loops at the song's RPT unless --loops "
+     "is given)"},
+    {"seconds", kRender, "N", [](Options& o, const std::string& v) { take_int(o, "seconds", v, o.seconds); },
+     "a render stops after N seconds at most (default 600)"},
+    {"out", kRender | kFromText, "FILE", [](Options& o, const std::string& v) { o.out = v; },
+     "the file a render writes: FILE.wav or FILE.flac audio, FILE.vgm the song's FM part (YM3812), FILE.mid a "
+     "Standard MIDI File (one track per sounding song track, FM tracks on MIDI channels of their own, each row "
+     "a 16th note); or the NAME.sod that --from-text writes"},
+    {"import", kImport, "FILE", [](Options& o, const std::string& v) { o.imports.push_back(v); },
+     "add the instruments of FILE (.sbi .ibk .bnk .op2 .tmb .wopl) to the drive's sound folder as new sounds "
+     "(repeatable)"},
+    {"to-text", kToText, "SONG", [](Options& o, const std::string& v) { o.to_text = v; },
+     "print a song (as --render finds it) as plain text"},
+    {"from-text", kFromText, "FILE.txt", [](Options& o, const std::string& v) { o.from_text = v; },
+     "write the song file that --out=NAME.sod names from the song's text"},
+    {"help", kEveryMode, nullptr, [](Options& o, const std::string&) { o.help = true; },
+     "show this help and exit (also -h)"},
+    {"version", kEveryMode, nullptr, [](Options& o, const std::string&) { o.version = true; },
+     "show the version and the licence and exit"},
 };
 
 // The mode the options choose: a batch job when one is named, else the
@@ -104,21 +156,6 @@ const char* mode_option(Mode mode) {
     default:
       return "the editor";
   }
-}
-
-// The rule of an argument ("--name" or "--name=value"), and its value.
-const OptionRule* find_rule(const std::string& arg, std::string& value) {
-  if (arg == "-h") return &kOptionRules[0];
-  if (arg.rfind("--", 0) != 0) return nullptr;
-  const size_t equals = arg.find('=');
-  const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-  for (const OptionRule& rule : kOptionRules) {
-    if (name != rule.name) continue;
-    if (rule.takes_value != (equals != std::string::npos)) return nullptr;
-    value = rule.takes_value ? arg.substr(equals + 1) : std::string();
-    return &rule;
-  }
-  return nullptr;
 }
 
 // Every option given must be one the chosen mode uses: an option that
@@ -151,30 +188,105 @@ bool known_midi_output(const std::string& midi) {
   return (midi.rfind("alsa:", 0) == 0 || midi.rfind("jack:", 0) == 0) && midi.size() > 5;
 }
 
+const OptionRule* find_rule(const std::string& name) {
+  for (const OptionRule& rule : kOptionRules)
+    if (name == rule.name) return &rule;
+  return nullptr;
+}
+
+// The first code getopt_long gives back for a row of kOptionRules (above
+// every character code).
+constexpr int kFirstRuleCode = 256;
+constexpr int kOperandCode = 1;  // an argument that is no option, in order
+
+std::vector<option> long_options() {
+  std::vector<option> longs;
+  int code = kFirstRuleCode;
+  for (const OptionRule& rule : kOptionRules)
+    longs.push_back({rule.name, rule.value ? required_argument : no_argument, nullptr, code++});
+  longs.push_back({nullptr, 0, nullptr, 0});
+  return longs;
+}
+
+// The next option of args, as getopt_long finds it. What it says of a
+// mistake it writes to stderr: that is caught in told, so that its
+// messages join the others, in order, and main tells them all alike.
+int next_option(std::vector<char*>& args, const std::vector<option>& longs, std::string& told) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* caught = ::open_memstream(&text, &size);
+  FILE* const real_stderr = stderr;
+  if (caught != nullptr) stderr = caught;
+  const int code = ::getopt_long(static_cast<int>(args.size()) - 1, args.data(), "-h", longs.data(), nullptr);
+  if (caught != nullptr) {
+    stderr = real_stderr;
+    std::fclose(caught);
+    told = text;
+  }
+  std::free(text);
+  return code;
+}
+
+// getopt_long's lines, without the program name it puts in front.
+void take_told(Options& o, const std::string& told) {
+  const std::string prefix = std::string(kProgramName) + ": ";
+  size_t start = 0;
+  while (start < told.size()) {
+    size_t end = told.find('\n', start);
+    if (end == std::string::npos) end = told.size();
+    std::string line = told.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) line = line.substr(prefix.size());
+    if (!line.empty()) o.errors.push_back(line);
+    start = end + 1;
+  }
+}
+
+// Reads the arguments into the options. Every parameter reaches the
+// program, in order: an option as --name=value, an argument that is no
+// option as it stands (also after "--").
+std::vector<const OptionRule*> read_arguments(Options& o, int argc, char** argv) {
+  std::vector<const OptionRule*> given;
+  std::vector<char*> args(argv, argv + argc);
+  std::string name = kProgramName;  // getopt_long's messages name the program, not its path
+  args[0] = name.data();
+  args.push_back(nullptr);
+  const std::vector<option> longs = long_options();
+  ::optind = 0;  // glibc starts afresh
+  for (;;) {
+    std::string told;
+    const int code = next_option(args, longs, told);
+    if (code == -1) break;
+    if (code == kOperandCode) {
+      o.params.push_back(::optarg);
+      o.operands.push_back(::optarg);
+      continue;
+    }
+    const OptionRule* rule = code == 'h'              ? find_rule("help")
+                             : code >= kFirstRuleCode ? &kOptionRules[code - kFirstRuleCode]
+                                                      : nullptr;
+    if (rule == nullptr) {
+      take_told(o, told.empty() ? std::string("bad option\n") : told);
+      continue;
+    }
+    const std::string value = rule->value != nullptr ? ::optarg : "";
+    o.params.push_back(std::string("--") + rule->name + (rule->value != nullptr ? "=" + value : ""));
+    const size_t errors_before = o.errors.size();
+    rule->apply(o, value);
+    // An option whose value was refused is not told again as unused.
+    if (o.errors.size() == errors_before) given.push_back(rule);
+  }
+  for (int i = ::optind; i < argc; ++i) {
+    o.params.push_back(argv[i]);
+    o.operands.push_back(argv[i]);
+  }
+  return given;
+}
+
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
   Options o;
-  std::vector<const OptionRule*> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    o.params.push_back(arg);
-    // An empty song name would fall through to the editor, which a script
-    // asking for a render does not want.
-    if (arg == "--render=") {
-      o.errors.push_back("--render wants a song file: --render=SONG.sod");
-      continue;
-    }
-    if (arg.empty() || arg[0] != '-') continue;
-    std::string value;
-    const OptionRule* rule = find_rule(arg, value);
-    if (rule == nullptr) {
-      o.errors.push_back("unknown option " + arg);
-      continue;
-    }
-    rule->apply(o, value);
-    given.push_back(rule);
-  }
+  const std::vector<const OptionRule*> given = read_arguments(o, argc, argv);
   if (o.help || o.version) return o;
   refuse_unused(o, given);
   if (o.audio != "sdl" && o.audio != "none") o.errors.push_back("--audio wants sdl or none, got " + o.audio);
@@ -197,67 +309,63 @@ Options parse_options(int argc, char** argv) {
   return o;
 }
 
+namespace {
+
+// One entry of --help: "  NAME" in a column of kTextColumn, then its text
+// wrapped at kWidth, its further lines in the same column.
+void add_help_entry(std::string& out, const std::string& name, const std::string& text) {
+  constexpr size_t kTextColumn = 23, kWidth = 79;
+  std::string line = "  " + name;
+  if (line.size() + 1 >= kTextColumn) {
+    out += line + "\n";
+    line.clear();
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (line.size() > kTextColumn && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line.clear();
+    }
+    if (line.size() < kTextColumn)
+      line.resize(kTextColumn, ' ');
+    else
+      line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  out += line + "\n";
+}
+
+}  // namespace
+
 std::string usage() {
-  return "Usage: sambrelovintrax [options] [FOLDER]\n"
-         "  FOLDER               list this folder (a DOS path) in every file listing\n"
-         "                       (default: the folders of the drive)\n"
-         "  --root=DIR           host folder of the current drive (default: your own copy\n"
-         "                       of the bundled drive in ~/.local/share/sambrelovintrax)\n"
-         "  --drive=L:DIR        map drive letter L to host folder DIR (repeatable;\n"
-         "                       default: no further drives)\n"
-         "  --quick-start        calibrate the timing at once instead of counting down\n"
-         "                       (default: the countdown of about 12 seconds)\n"
-         "  --no-mouse           do not use the mouse (default: use the window's, or the\n"
-         "                       terminal's when it reports one)\n"
-         "  --window             run in a window of its own (default: in the terminal,\n"
-         "                       or in a window when there is no terminal but a display)\n"
-         "  --font=FILE.psf      the window's console font (default: the VGA fonts of\n"
-         "                       /usr/share/consolefonts)\n"
-         "  --autosave=SECONDS   while the song has unsaved changes, write it to\n"
-         "                       RESCUE.sod in the song folder at most this often\n"
-         "                       (default 60; 0 turns autosave off)\n"
-         "  --audio=sdl|none     sound output (default sdl)\n"
-         "  --audio-buffer=FRAMES  frames per audio buffer, a power of two from 64 to\n"
-         "                       8192: larger buffers cost less processor time and\n"
-         "                       sound later (default 256, 5.3 ms)\n"
-         "  --midi=synth|alsa|alsa:CLIENT:PORT|jack|jack:PORT|none\n"
-         "                       where MIDI tracks play (default synth when the soundfont\n"
-         "                       is found, else none)\n"
-         "  --midi-in=jack|alsa|alsa:CLIENT:PORT|none\n"
-         "                       a MIDI keyboard: its notes are entered in the pattern\n"
-         "                       editor as typed note texts (default none)\n"
-         "  --soundfont=FILE     soundfont of the built-in MIDI synthesizer\n"
-         "                       (default " +
-         default_soundfont() +
-         ")\n"
-         "  --opl-core=nuked|mame|woody\n"
-         "                       FM chip emulator (default nuked)\n"
-         "  --midi-record=FILE.mid  record the MIDI output as a Standard MIDI File\n"
-         "                       (default: no recording)\n"
-         "  --opl-record=FILE.dro   record the FM register writes as a DOSBox Raw OPL capture\n"
-         "                       (default: no recording)\n"
-         "  --render=SONG --out=FILE.wav|FILE.flac [--loops=N] [--seconds=N]\n"
-         "                       render a song to an audio file, without a terminal;\n"
-         "                       SONG is a song of the song folder by its name (DEMO1,\n"
-         "                       demo1.sod) or a song file's path; the recorders above\n"
-         "                       capture the rendered play, times from its start;\n"
-         "                       a repeating song plays N times (default 1), and the\n"
-         "                       render stops after N seconds at most (default 600)\n"
-         "  --render=SONG --out=FILE.vgm [--loops=N]\n"
-         "                       the song's FM part as a VGM file (YM3812); a song that\n"
-         "                       ends in RPT loops there unless --loops is given\n"
-         "  --render=SONG --out=FILE.mid [--loops=N]\n"
-         "                       the song as a Standard MIDI File: one track per sounding\n"
-         "                       song track, FM tracks on MIDI channels of their own, each\n"
-         "                       row a 16th note\n"
-         "  --import=FILE        add the instruments of FILE (.sbi .ibk .bnk .op2 .tmb .wopl)\n"
-         "                       to the drive's sound folder as new sounds (repeatable)\n"
-         "  --to-text=SONG       print a song (as --render finds it) as plain text\n"
-         "  --from-text=FILE.txt --out=NAME.sod\n"
-         "                       write a song file from its text\n"
-         "  --help, --version\n"
-         "Options that the chosen mode (the editor, --render, --import, --to-text or\n"
-         "--from-text) does not use are refused.\n";
+  std::string out = "Usage: sambrelovintrax [options] [FOLDER | SONG.sod]\n";
+  add_help_entry(out, "FOLDER",
+                 "list this folder (a DOS path such as C:\\MYSONGS) in every file listing (default: the folders of "
+                 "the drive)");
+  for (const OptionRule& rule : kOptionRules) {
+    if (rule.help == nullptr) continue;
+    std::string text = rule.help;
+    if (const size_t mark = text.find(kSoundfontMark); mark != std::string::npos)
+      text.replace(mark, std::string(kSoundfontMark).size(), default_soundfont());
+    add_help_entry(out, std::string("--") + rule.name + (rule.value != nullptr ? std::string("=") + rule.value : ""),
+                   text);
+  }
+  return out +
+         "A value follows its option after \"=\" or as the next argument; an option may be\n"
+         "shortened while it names one option only, and \"--\" ends the options. Options\n"
+         "that the chosen mode (the editor, --render, --import, --to-text or --from-text)\n"
+         "does not use are refused.\n";
+}
+
+std::string version_text() {
+  return "Sambrelovintrax 0.3\n"
+         "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace host

@@ -1,7 +1,9 @@
-// Command-line options of the program. Options begin with "-" and take
-// their values as --name=value; every other parameter is the listing folder
-// and is passed to the program as it stands. Each option names the modes
-// (editor, --render) that use it; one given to another mode is refused.
+// Command-line options of the program, read by getopt_long: options take
+// their values as --name=value or --name value, may be shortened while
+// they name one option, and "--" ends them. Every other parameter is the
+// listing folder (or, for the editor, a song file to start with) and is
+// passed to the program as it stands. Each option names the modes (editor,
+// --render) that use it; one given to another mode is refused.
 #pragma once
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@ namespace host {
 
 struct Options {
   std::vector<std::string> params;                   // all parameters, in order, for the program
+  std::vector<std::string> operands;                 // the parameters that are no options
   std::optional<std::string> root;                   // host folder of the current drive
   std::vector<std::pair<char, std::string>> drives;  // --drive=L:DIR
   bool help = false;
@@ -36,11 +39,12 @@ struct Options {
   bool loops_given = false;  // a VGM file loops at the RPT unless --loops was given
   int seconds = 600;
   int autosave_seconds = 60;        // 0: no autosave
-  std::vector<std::string> errors;  // unknown options or bad values
+  std::vector<std::string> errors;  // usage errors: unknown options, bad values, missing ones
   bool mode_refused = false;        // an option that the chosen mode does not use
 };
 
 Options parse_options(int argc, char** argv);
-std::string usage();
+std::string usage();         // --help
+std::string version_text();  // --version: the version and the licence
 
 }  // namespace host

@@ -34,6 +34,18 @@ TEST(Options, ValuesAndTheFolderParameter) {
   EXPECT_EQ(o.params[2], "C:\\MUSIC");
 }
 
+// The program reads the listing folder from its parameters: an option's
+// value given as the next argument reaches it as part of the option, never
+// as a folder; after "--" every argument is one as it stands.
+TEST(Options, TheProgramGetsValuesWithTheirOptions) {
+  const host::Options o = parse({"--root", "/tmp/x", "C:\\MUSIC", "--quick", "--", "--odd"});
+  EXPECT_TRUE(o.errors.empty());
+  EXPECT_EQ(*o.root, "/tmp/x");
+  EXPECT_TRUE(o.quick_start);
+  EXPECT_EQ(o.params, (std::vector<std::string>{"--root=/tmp/x", "C:\\MUSIC", "--quick-start", "--odd"}));
+  EXPECT_EQ(o.operands, (std::vector<std::string>{"C:\\MUSIC", "--odd"}));
+}
+
 TEST(Options, RefusedInput) {
   const std::vector<std::vector<std::string>> bad = {
       {"--loudness=11"}, {"--loops=two"},   {"--seconds=-5"},      {"--drive=music"},
