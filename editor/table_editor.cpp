@@ -26,7 +26,7 @@ std::string speed_line(uint8_t speed) {
 void Editor::EXTENDED() {
   if (RDI != ".sbi") {
     RDI = ".sbi";
-    PATH = DAR + ":\\editor\\sound\\";
+    PATH = sound_folder();
     DIRRILENKKI();
   }
   const int row = (SIVU - 1) * 16 + Y1;

@@ -219,7 +219,7 @@ bool Editor::sound_file_exists(const std::string& dos_path) {
 // "W": asks for a name and writes channel DB's voice into the sound folder
 // as a new sound (.bn0 and .sbi). Esc leaves without writing.
 void Editor::write_voice_dialog() {
-  const std::string folder = DAR + ":\\editor\\sound\\";
+  const std::string folder = sound_folder();
   std::string prompt = "  Name of the new sound (ESC-Cancel): ";
   std::string name;
   for (;;) {

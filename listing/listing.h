@@ -25,7 +25,10 @@ class Listing : public SongData {
   std::vector<std::string> params;
 
   // --- configuration, paths and listing (listing/paths_config.cpp) ---
-  void LOADER2();      // LOADER2: the drive letter from the configuration file
+  void LOADER2();                                  // LOADER2: the drive letter from the configuration file
+  bool has_drive() const { return !DAR.empty(); }  // the configuration file named one
+  std::string song_folder() const;                 // the song folder on drive DAR, with its closing "\"
+  std::string sound_folder() const;                // the sound folder on drive DAR, with its closing "\"
   void DIRRILENKKI();  // DIRRILENKKI: lists folder PATH for extension RDI into DIRRI[0..COUNT-1]
   void PRINTFILES();   // PRINTFILES: the name parts of the listed files, cut to 8 characters
   void HITTO();        // HITTO: empties the listed names 1..255; entry 0 stays

@@ -15,6 +15,11 @@ void Listing::LOADER2() {
   DAR = std::string(1, static_cast<char>(word[0]));
 }
 
+// The two folders of the configured drive that the program lists, reads
+// and writes: every path into them starts here.
+std::string Listing::song_folder() const { return DAR + ":\\editor\\songdata\\"; }
+std::string Listing::sound_folder() const { return DAR + ":\\editor\\sound\\"; }
+
 // DIRRILENKKI: lists the files of folder PATH with extension RDI into
 // DIRRI[0..COUNT-1], in the order the file system returns them.
 void Listing::DIRRILENKKI() {

@@ -88,7 +88,7 @@ void FixedScreens::EDITOR() {
 // the earlier run's rescue is first kept apart under a name of its own
 // (RESCUE1, RESCUE2, ...), which no write of this run touches.
 void FixedScreens::tell_of_newer_rescue() {
-  const std::string folder = DAR + ":\\editor\\songdata\\";
+  const std::string folder = song_folder();
   const std::vector<pc::DirEntry> songs = pc.drives.find(folder + "*.sod", 0);
   const std::string rescue_file = std::string(song_image::kRescueName) + ".SOD";
   const pc::DirEntry* rescue = nullptr;

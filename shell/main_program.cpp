@@ -106,7 +106,7 @@ void Program::write_command() {
 
 void Program::load_command() {
   RDI = ".sod";
-  PATH = DAR + ":\\editor\\songdata\\";
+  PATH = song_folder();
   disk_manager_line("Load File");
   DISKL();
 }
@@ -117,7 +117,7 @@ void Program::play_from_cursor_command() {
 }
 
 void Program::table_command() {
-  PATH = DAR + ":\\editor\\sound\\";
+  PATH = sound_folder();
   RDI = ".bn0";
   HITTO();
   DIRRILENKKI();

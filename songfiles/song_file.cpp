@@ -23,17 +23,6 @@ bool safe_name_part(const std::string& name) {
   return true;
 }
 
-// Reads a whole file, at most one byte more than the longest padded song
-// file, so an overlong one still shows as overlong.
-bool read_whole(const pc::Drives& drives, const std::string& dos_path, std::vector<uint8_t>& bytes) {
-  return drives.read(dos_path, bytes, song_image::kLongestFileBytes + 1) == pc::FileStatus::kOk;
-}
-
-// A file longer than any song the loader takes: refused by its size, unread.
-bool too_long_for_a_song(const pc::Drives& drives, const std::string& dos_path) {
-  return drives.stat(dos_path).size > song_image::kLongestFileBytes;
-}
-
 // How many numbered versions a song file keeps besides NAME.bak.
 constexpr int kNumberedVersions = 9;
 
@@ -147,8 +136,32 @@ const char* write_error_reason(std::errc cause) {
 
 }  // namespace
 
-// The song folder on the configured drive.
-static std::string song_folder(const std::string& drive) { return drive + ":\\editor\\songdata\\"; }
+// Reads a song file whole, at most one byte more than the longest padded
+// song file, so an overlong one still shows as overlong.
+bool SongFiles::read_song_file(const std::string& dos_path, std::vector<uint8_t>& bytes,
+                               song_image::Status& status) const {
+  if (pc.drives.stat(dos_path).size > song_image::kLongestFileBytes) {
+    status = song_image::Status::kTooLong;
+    return true;
+  }
+  if (pc.drives.read(dos_path, bytes, song_image::kLongestFileBytes + 1) != pc::FileStatus::kOk) return false;
+  status = song_image::check(bytes);
+  return true;
+}
+
+// The song file into the song variables, the table 1 and the voices of
+// channels 1..9 in order (DB is left at 10).
+song_image::Status SongFiles::take_song_file(const std::vector<uint8_t>& bytes, const std::string& name) {
+  const song_image::Status status = song_image::decode(bytes, *this, *this);
+  if (status != song_image::Status::kOk) return status;
+  NAME = name;
+  TABLE = 1;
+  for (DB = 1; DB <= 9; ++DB) {
+    set_ofs();
+    DELLAAFM();
+  }
+  return status;
+}
 
 // The small window of the loader and the writer: a title, the song's name
 // and a blinking status line.
@@ -190,32 +203,20 @@ static void song_notice(SongFiles& p, std::initializer_list<std::string> lines, 
 static void load_listed_song(SongFiles& p, const std::string& name) {
   song_window(p, " -  LOAD  MUSIC  -", name, "    Reading...");
   std::vector<uint8_t> bytes;
-  const std::string path = p.DAR + ":\\editor\\SONGDATA\\" + name + ".sod";
-  if (safe_name_part(name) && too_long_for_a_song(p.pc.drives, path)) {
-    song_notice(p, {" Damaged file or", " not a song ..."});
-    return;
-  }
-  const bool read = safe_name_part(name) && read_whole(p.pc.drives, path, bytes);
-  if (!read) {
+  song_image::Status status = song_image::Status::kOk;
+  if (!safe_name_part(name) || !p.read_song_file(p.song_folder() + name + ".sod", bytes, status)) {
     song_notice(p, {" Missing path or", " disk error ..."});
     return;
   }
-  if (song_image::decode(bytes, p, p) != song_image::Status::kOk) {
+  if (status != song_image::Status::kOk || p.take_song_file(bytes, name) != song_image::Status::kOk) {
     song_notice(p, {" Damaged file or", " not a song ..."});
     return;
   }
-  p.NAME = name;
   // A rescued song is no song of its own yet: its first write asks for a
   // name, so it is not written back over the rescue file.
   const bool rescued = song_image::is_rescue_name(name);
   p.song_named = !rescued;
   p.own_song_file = rescued ? "" : name;
-  p.TABLE = 1;
-  // Channels 1..9 in order; DB is left at 10.
-  for (p.DB = 1; p.DB <= 9; ++p.DB) {
-    p.set_ofs();
-    p.DELLAAFM();
-  }
   p.mark_song_clean();
   if (const size_t surplus = song_image::surplus_bytes(bytes); surplus > 0)
     song_notice(p, {" Song loaded;", " padding of " + std::to_string(surplus), " bytes ignored"}, 1);
@@ -225,7 +226,7 @@ static void load_listed_song(SongFiles& p, const std::string& name) {
 // memory changes only when a whole, well-formed file has been read.
 void SongFiles::DISKL() {
   framed_window(9, 2, 31, 23, 0, 7);
-  PATH = song_folder(DAR);
+  PATH = song_folder();
   RDI = ".sod";
   HITTO();
   DIRRILENKKI();
@@ -301,7 +302,7 @@ bool SongFiles::ask_name_for_write() {
 // says so.
 bool SongFiles::may_write_over() {
   if (Console::upcase_all(NAME) == Console::upcase_all(own_song_file)) return true;
-  if (!pc.drives.stat(song_folder(DAR) + NAME + ".sod").exists) return true;
+  if (!pc.drives.stat(song_folder() + NAME + ".sod").exists) return true;
   status_line(*this, " " + NAME + ".sod exists. Overwrite? (Y/N) ");
   uint8_t answer = con.READKEY();
   if (answer == 0) con.READKEY();
@@ -329,8 +330,8 @@ void SongFiles::DISKW() {
   const std::vector<uint8_t> bytes = song_image::encode(*this, *this);
   std::string written;
   pc::WriteResult error;
-  if (!save_song(pc.drives, song_folder(DAR), NAME, bytes, written, error)) {
-    if (pc.drives.stat(song_folder(DAR) + NAME + ".sod").read_only) {
+  if (!save_song(pc.drives, song_folder(), NAME, bytes, written, error)) {
+    if (pc.drives.stat(song_folder() + NAME + ".sod").read_only) {
       song_notice(*this, {" Write error ...", " file is read-only", " song not saved"});
     } else if (const char* reason = write_error_reason(error.cause)) {
       song_notice(*this, {" Write error ...", reason, " song not saved"});
@@ -349,7 +350,7 @@ void SongFiles::DISKW() {
 // Writes the song in memory to RESCUE.sod in the song folder, the older
 // rescue files kept as versions the way a song's are.
 bool SongFiles::write_rescue(std::string& message) {
-  const std::string folder = song_folder(DAR);
+  const std::string folder = song_folder();
   std::string written;
   pc::WriteResult error;
   const std::vector<uint8_t> image = song_image::encode(*this, *this);

@@ -2,8 +2,12 @@
 // its older versions, and the rescue file written by the autosave and when
 // the program ends with unsaved changes.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "formats/song_image.h"
 #include "screens/fixed_screens.h"
 
 class SongFiles : public FixedScreens {
@@ -31,4 +35,27 @@ class SongFiles : public FixedScreens {
   // rescue files kept as versions); false with a message on failure.
   bool write_rescue(std::string& message);
   void autosave_if_due();  // unsaved changes to the rescue file, at most every options.autosave_ms
+  // Reads a song file whole through the drives and checks it: false when it
+  // cannot be read; else status tells whether it is a song. A file longer
+  // than any song is refused by its size, unread.
+  bool read_song_file(const std::string& dos_path, std::vector<uint8_t>& bytes, song_image::Status& status) const;
+  // A checked song file into the song under a name, its voices into the
+  // FM channels, as the loader leaves it; changes nothing unless kOk.
+  song_image::Status take_song_file(const std::vector<uint8_t>& bytes, const std::string& name);
+
+  // --- a song played without a screen, for a render (songfiles/render_play.cpp) ---
+  // Resets as at start-up, loads a song file read by read_song_file under
+  // name, calls started (the song's first row comes next) and plays the
+  // song until the player ends; the render looks at the player through the
+  // procedures below while the PC waits.
+  void play_for_render(const std::vector<uint8_t>& bytes, const std::string& name,
+                       const std::function<void()>& started);
+  bool in_closing_rows() const;                            // past the arrangement: the rows the player ends with
+  bool pass_ends_after_row() const;                        // the row playing is the last before an RPT
+  int track_playing() const;                               // the track whose note is being sent; 0 outside the tracks
+  const std::string& fm_sound_name(int fm_channel) const;  // the sound the table in use puts on a channel
+  // The rows the arrangement plays before its closing rows: its pages up to
+  // an END (or what ends as END does), or passes times those up to an RPT.
+  int planned_rows(int passes) const;
+  std::vector<std::string> take_notices();  // what the program met on the way, told once
 };

@@ -22,7 +22,7 @@ bool read_voice(const std::vector<uint8_t>& file, uint8_t (&voice)[kVoiceBytes])
 // LATAASOUNDI: reads the voices of the sound folder's .bn0 files into the
 // library, sound number = position in the folder's listing.
 void SoundDriver::LATAASOUNDI() {
-  const std::string folder = DAR + ":\\editor\\sound\\";
+  const std::string folder = sound_folder();
   PATH = folder;
   RDI = ".bn0";
   DIRRILENKKI();

@@ -18,8 +18,8 @@
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
 #include "host/files/posix_file_store.h"
+#include "listing/listing.h"
 #include "pc/pc.h"
-#include "shell/program.h"
 
 namespace host {
 
@@ -159,10 +159,10 @@ int import_instruments(const Options& options) {
   if (!error.empty()) return fail(error);
   ProgramOptions program_options;
   program_options.params = options.params;
-  Program prog(pc, program_options);
-  prog.LOADER2();
-  if (prog.DAR.empty()) return fail("no configuration file \\editor\\editor.dat names the drive");
-  const std::string folder = prog.DAR + ":\\editor\\sound\\";
+  Listing listing(pc, program_options);
+  listing.LOADER2();
+  if (!listing.has_drive()) return fail("no configuration file \\editor\\editor.dat names the drive");
+  const std::string folder = listing.sound_folder();
   if (!pc.drives.is_directory(folder)) return fail("there is no sound folder " + folder);
 
   const std::vector<std::string> sounds = listed(pc.drives, folder, ".bn0");

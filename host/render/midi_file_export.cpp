@@ -124,9 +124,9 @@ uint32_t MidiFileExport::tick_of(double ms) const {
   return static_cast<uint32_t>(std::lround(kTicksPerRow * (static_cast<double>(row) + (ms - start) / length)));
 }
 
-std::vector<uint8_t> MidiFileExport::file(const std::string& song_name) const {
-  // MIDI channels: the MIDI tracks keep theirs; each FM track takes one
-  // that no MIDI track uses, leaving out the drum channel.
+// MIDI channels: the MIDI tracks keep theirs; each FM track takes one that
+// no MIDI track uses, leaving out the drum channel.
+std::array<int, 17> MidiFileExport::fm_track_channels() const {
   std::array<bool, 16> used{};
   used[kDrumChannel] = true;
   for (const SongTrack& t : tracks_)
@@ -139,7 +139,12 @@ std::vector<uint8_t> MidiFileExport::file(const std::string& song_name) const {
     while (next_free < 16 && used[static_cast<size_t>(next_free)]) ++next_free;
     channel_of[n] = next_free < 16 ? next_free++ : 15;  // more FM tracks than channels share the last
   }
+  return channel_of;
+}
 
+// The first track: the song's name, 4/4, and a tempo change wherever the
+// row delay changes.
+std::vector<uint8_t> MidiFileExport::tempo_track(const std::string& song_name) const {
   std::vector<uint8_t> tempo;
   put_text_event(tempo, 0x03, song_name);
   tempo.insert(tempo.end(), {0x00, 0xFF, 0x58, 0x04, 4, 2, 24, 8});  // 4/4
@@ -156,33 +161,41 @@ std::vector<uint8_t> MidiFileExport::file(const std::string& song_name) const {
     last_tick = tick;
     last_tempo = us_per_quarter;
   }
+  return tempo;
+}
 
-  std::vector<std::vector<uint8_t>> chunks = {tempo};
+// Song track n on its MIDI channel: its name, an FM track's program, and
+// its events in time order.
+std::vector<uint8_t> MidiFileExport::song_track(size_t n, int channel) const {
+  const SongTrack& t = tracks_[n];
+  std::vector<uint8_t> track;
+  put_text_event(track, 0x03,
+                 "Track " + std::to_string(n) + (t.fm ? " (FM " + std::to_string(t.fm_channel) + ")" : ""));
+  if (t.fm) {
+    track.insert(track.end(), {0x00, static_cast<uint8_t>(kProgramChange | channel),
+                               static_cast<uint8_t>(program_for(fm_sound_name(t.fm_channel)))});
+  }
+  std::vector<Event> events = t.events;
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ms < b.ms; });
+  uint32_t at = 0;
+  for (const Event& e : events) {
+    const uint32_t tick = std::max(at, tick_of(e.ms));
+    put_vlq(track, tick - at);
+    at = tick;
+    track.push_back(t.fm ? static_cast<uint8_t>((e.status & 0xF0) | channel) : e.status);
+    track.push_back(e.data1);
+    if (e.length == 3) track.push_back(e.data2);
+  }
+  return track;
+}
+
+std::vector<uint8_t> MidiFileExport::file(const std::string& song_name) const {
+  const std::array<int, 17> channel_of = fm_track_channels();
+  std::vector<std::vector<uint8_t>> chunks = {tempo_track(song_name)};
   for (size_t n = 1; n <= 16; ++n) {
     const SongTrack& t = tracks_[n];
-    if (!t.sounded) continue;
-    const int channel = t.fm ? channel_of[n] : t.midi_channel;
-    std::vector<uint8_t> track;
-    put_text_event(track, 0x03,
-                   "Track " + std::to_string(n) + (t.fm ? " (FM " + std::to_string(t.fm_channel) + ")" : ""));
-    if (t.fm) {
-      track.insert(track.end(), {0x00, static_cast<uint8_t>(kProgramChange | channel),
-                                 static_cast<uint8_t>(program_for(fm_sound_name(t.fm_channel)))});
-    }
-    std::vector<Event> events = t.events;
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ms < b.ms; });
-    uint32_t at = 0;
-    for (const Event& e : events) {
-      const uint32_t tick = std::max(at, tick_of(e.ms));
-      put_vlq(track, tick - at);
-      at = tick;
-      track.push_back(t.fm ? static_cast<uint8_t>((e.status & 0xF0) | channel) : e.status);
-      track.push_back(e.data1);
-      if (e.length == 3) track.push_back(e.data2);
-    }
-    chunks.push_back(track);
+    if (t.sounded) chunks.push_back(song_track(n, t.fm ? channel_of[n] : t.midi_channel));
   }
-
   std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
   put_be(file, 6, 4);
   put_be(file, 1, 2);  // format 1

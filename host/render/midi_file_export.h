@@ -64,6 +64,9 @@ class MidiFileExport : public pc::FmSink, public pc::MidiSink {
   void add(int track, double ms, uint8_t status, uint8_t d1, uint8_t d2, int length, bool fm);
   void fm_key(int channel, double ms, uint8_t b0);
   uint32_t tick_of(double ms) const;
+  std::array<int, 17> fm_track_channels() const;  // the MIDI channel of each FM song track 1..16
+  std::vector<uint8_t> tempo_track(const std::string& song_name) const;
+  std::vector<uint8_t> song_track(size_t n, int channel) const;
 
   std::array<SongTrack, 17> tracks_{};
   std::array<FmChannel, 9> fm_{};

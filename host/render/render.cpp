@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/keys.h"
 #include "formats/song_image.h"
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
@@ -32,8 +33,7 @@
 #include "host/render/song_events.h"
 #include "host/render/vgm_writer.h"
 #include "pc/pc.h"
-#include "shell/program.h"
-#include "song/song_bytes.h"
+#include "songfiles/song_files.h"
 
 namespace host {
 
@@ -43,9 +43,6 @@ namespace fs = std::filesystem;
 
 constexpr int kRateHz = 48000;
 constexpr double kTailMs = 1000;  // lets the last released notes ring out
-constexpr uint8_t kEscKey = 27;
-constexpr uint8_t kStopEntry = 250;
-constexpr int8_t kRepeat = 126;
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "sambrelovintrax: %s\n", message.c_str());
@@ -203,42 +200,79 @@ class RenderHost : public pc::Host {
   double now_ms_ = 0;
 };
 
-// The song a --render value names: a song of the song folder by its name
-// part, with or without ".sod", in any case (as the loader finds it), else
-// a host path. The song's name is its file's name part.
-std::optional<fs::path> find_song(const Program& prog, const pc::Drives& drives, const std::string& wanted,
-                                  std::string& error) {
+// Where a --render or --to-text value's song is: a song of the song folder
+// by its name part, with or without ".sod", in any case (as the loader
+// finds it), else a host path. The song's name is its file's name part.
+struct SongPlace {
+  fs::path path;         // the host's path, for messages
+  std::string dos_path;  // the song folder's file; empty for a host path
+};
+
+std::optional<SongPlace> find_song(const Listing& listing, const pc::Drives& drives, const std::string& wanted,
+                                   std::string& error) {
   std::string name = wanted;
   if (name.size() > 4 && lower(name.substr(name.size() - 4)) == ".sod") name.resize(name.size() - 4);
-  const std::string folder = prog.DAR + ":\\editor\\songdata\\";
+  const std::string folder = listing.song_folder();
+  const std::string dos_path = folder + name + ".sod";
   // The real file store's paths are the host's own.
-  if (song_image::is_song_file_name(name) && drives.stat(folder + name + ".sod").regular)
-    return fs::path(*drives.resolve(folder + name + ".sod"));
+  if (song_image::is_song_file_name(name) && drives.stat(dos_path).regular)
+    return SongPlace{fs::path(*drives.resolve(dos_path)), dos_path};
   std::error_code ec;
-  if (fs::is_regular_file(wanted, ec)) return fs::path(wanted);
+  if (fs::is_regular_file(wanted, ec)) return SongPlace{fs::path(wanted), ""};
   error = "no song " + wanted + " in the song folder " + folder + " and no song file of that path";
   return std::nullopt;
 }
 
-// The song into the program as the loader stores it, voices into the chip.
-void load_song(Program& prog, const std::vector<uint8_t>& bytes, const std::string& name) {
-  song_image::decode(bytes, prog, prog);
-  prog.NAME = name;
-  prog.TABLE = 1;
-  for (prog.DB = 1; prog.DB <= 9; ++prog.DB) {
-    prog.set_ofs();
-    prog.DELLAAFM();
+// A song file outside the drives is reached as DOS reaches another folder:
+// through a drive letter of its own, the last one free.
+std::string dos_path_on_spare_drive(pc::Drives& drives, const fs::path& path, std::string& error) {
+  std::error_code ec;
+  const fs::path folder = fs::absolute(path, ec).parent_path();
+  for (char letter = 'Z'; letter >= 'D' && !ec; --letter) {
+    if (drives.mapped(letter)) continue;
+    drives.map(letter, folder.string());
+    return std::string(1, letter) + ":\\" + path.filename().string();
   }
+  error = "cannot read " + path.string() + ": no drive letter is free for its folder";
+  return "";
 }
 
-// What the program met on the way (sound files skipped, say) goes to the
-// error stream, as the start-up screen would have shown it.
-void tell_notices(Program& prog) {
-  for (const std::string& line : prog.notices) {
+// The song a render plays, read whole and checked through the program's
+// drives; padding after the song is told on the error stream.
+struct SongToPlay {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+std::optional<SongToPlay> read_song_to_play(const SongFiles& prog, pc::Drives& drives, const std::string& wanted,
+                                            std::string& error) {
+  std::optional<SongPlace> place = find_song(prog, drives, wanted, error);
+  if (!place) return std::nullopt;
+  if (place->dos_path.empty()) place->dos_path = dos_path_on_spare_drive(drives, place->path, error);
+  if (place->dos_path.empty()) return std::nullopt;
+  SongToPlay song{place->path.stem().string(), {}};
+  song_image::Status status = song_image::Status::kOk;
+  if (!prog.read_song_file(place->dos_path, song.bytes, status)) {
+    error = "cannot read " + place->path.string();
+    return std::nullopt;
+  }
+  if (status != song_image::Status::kOk) {
+    error = place->path.string() + " is not a song file: " + song_image::describe(status);
+    return std::nullopt;
+  }
+  if (const size_t surplus = song_image::surplus_bytes(song.bytes); surplus > 0)
+    std::fprintf(stderr, "sambrelovintrax: %s: %zu bytes of padding after the song ignored\n", place->path.c_str(),
+                 surplus);
+  return song;
+}
+
+// Lines the program or the drive setup met on the way (sound files skipped,
+// say) go to the error stream, as the start-up screen would have shown them.
+void tell(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
     const size_t start = line.find_first_not_of(' ');
     if (start != std::string::npos) std::fprintf(stderr, "sambrelovintrax: %s\n", line.c_str() + start);
   }
-  prog.notices.clear();
 }
 
 std::string clock_text(double ms) {
@@ -246,21 +280,6 @@ std::string clock_text(double ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, (tenths / 10) % 60, tenths % 10);
   return text;
-}
-
-// The rows the song plays before its closing rows when the arrangement
-// says: its pages up to an END (or anything that ends as END does), or the
-// passes wanted of the pages up to an RPT; without either, it runs to the
-// stop entry.
-int planned_rows(const Program& prog, int passes) {
-  int pages = 0;
-  for (int entry = 1; entry < kStopEntry; ++entry) {
-    const int8_t value = prog.PALET[entry];
-    if (value == kRepeat) return 16 * pages * passes;
-    if (value < 1 || value > song_byte::kLastPage) break;
-    ++pages;
-  }
-  return 16 * pages;
 }
 
 // How far the render is: by the song's own length, or by the time limit
@@ -294,10 +313,10 @@ struct StopRule {
   bool stopped = false;
   bool at_repeat = false;  // stopped at the RPT that ends the last pass wanted
 
-  // Called in the row delay of the row that Program is playing.
-  bool stop_after_row(const Program& prog, double row_end_ms) {
-    if (stopped || prog.PG == kStopEntry) return false;
-    const bool last_row_of_pass = prog.COUNTER2 > 16 && prog.PALET[prog.PG + 1] == kRepeat;
+  // Called in the row delay of the row that the program is playing.
+  bool stop_after_row(const SongFiles& prog, double row_end_ms) {
+    if (stopped || prog.in_closing_rows()) return false;
+    const bool last_row_of_pass = prog.pass_ends_after_row();
     if (last_row_of_pass) ++passes;
     at_repeat = last_row_of_pass && passes >= passes_wanted;
     stopped = at_repeat || row_end_ms >= limit_ms;
@@ -311,14 +330,13 @@ class SongExport {
  public:
   double repeat_ms = -1;  // song time at which the last pass ended at an RPT, if it did
 
-  SongExport(OutputKind kind, const Program& prog, SongEvents& events) : kind_(kind), prog_(prog) {
+  SongExport(OutputKind kind, const SongFiles& prog, std::string name, SongEvents& events)
+      : kind_(kind), name_(std::move(name)) {
     if (kind == OutputKind::kVgm) events.add_fm_sink(&vgm_);
     if (kind != OutputKind::kMidi) return;
     // The MIDI file learns from the player which track each note is for.
-    midi_.current_track = [&prog] { return prog.PLAYLASKURI ? int(prog.X) : 0; };
-    midi_.fm_sound_name = [&prog](int channel) {
-      return prog.DIRRI[prog.MUTOS[prog.TABLE][static_cast<size_t>(channel)][1]];
-    };
+    midi_.current_track = [&prog] { return prog.track_playing(); };
+    midi_.fm_sound_name = [&prog](int channel) { return prog.fm_sound_name(channel); };
     events.add_fm_sink(&midi_);
     events.add_midi_sink(&midi_);
   }
@@ -331,21 +349,232 @@ class SongExport {
   bool write(const fs::path& out, double song_ms, bool may_loop, std::string& length, std::string& error) const {
     if (kind_ == OutputKind::kMidi) {
       length = clock_text(song_ms) + " long";
-      return write_file_whole(out, midi_.file(prog_.NAME), error);
+      return write_file_whole(out, midi_.file(name_), error);
     }
     const bool looping = may_loop && repeat_ms >= 0;
     const double end_ms = looping ? repeat_ms : song_ms + kTailMs;
     length = clock_text(end_ms) + " long" + (looping ? ", looping at the RPT" : "");
-    const VgmWriter::Tags tags{prog_.NAME, "IBM PC with an OPL2 (YM3812) sound card", "Sambrelovintrax"};
+    const VgmWriter::Tags tags{name_, "IBM PC with an OPL2 (YM3812) sound card", "Sambrelovintrax"};
     return write_file_whole(out, vgm_.file(end_ms, looping, tags), error);
   }
 
  private:
   OutputKind kind_;
-  const Program& prog_;
+  std::string name_;
   VgmWriter vgm_;
   MidiFileExport midi_;
 };
+
+// What the options ask a render for.
+struct RenderJob {
+  fs::path out;
+  OutputKind kind = OutputKind::kAudio;
+  int format = 0;  // an audio file's libsndfile format
+  int passes = 1;
+  double limit_ms = 600000;
+  bool may_loop = false;  // a VGM file may loop at the RPT: no number of passes was asked for
+};
+
+std::optional<RenderJob> render_job(const Options& options, std::string& error) {
+  RenderJob job;
+  job.out = options.out;
+  job.kind = output_kind(job.out);
+  job.format = job.kind == OutputKind::kAudio ? format_for(job.out) : 0;
+  if (job.out.empty())
+    error = "--render needs --out=FILE.wav, FILE.flac, FILE.vgm or FILE.mid";
+  else if (job.kind == OutputKind::kAudio && job.format == 0)
+    error = "cannot write " + job.out.string() + ": the output must end in .wav, .flac, .vgm or .mid";
+  else if (options.loops < 1)
+    error = "--loops wants a number of passes from 1 on";
+  else if (options.seconds < 1)
+    error = "--seconds wants a number of seconds from 1 on";
+  if (!error.empty()) return std::nullopt;
+  job.passes = options.loops;
+  job.limit_ms = 1000.0 * options.seconds;
+  job.may_loop = !options.loops_given;
+  return job;
+}
+
+// Audio goes through the chip and the synthesizer; a VGM file takes the FM
+// writes as they are.
+SoundEngineConfig engine_config(const Options& options) {
+  SoundEngineConfig config;
+  config.rate_hz = kRateHz;
+  config.midi_synth = true;
+  config.soundfont = options.soundfont;
+  if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
+  return config;
+}
+
+ProgramOptions program_options(const Options& options, bool quick_start) {
+  ProgramOptions program_options;
+  program_options.params = options.params;
+  program_options.quick_start = quick_start;
+  return program_options;
+}
+
+// One render: the song read through the program's drives, its events to
+// the outputs, played on the virtual clock, and what came of it told.
+class Render {
+ public:
+  Render(const Options& options, const RenderJob& job)
+      : options_(options), job_(job), pc_(host_, files_), prog_(pc_, program_options(options, true)) {
+    // The synthesizer loads its soundfont on a thread of its own while the
+    // drives are set up and the song is read.
+    if (job.kind == OutputKind::kAudio) pipeline_.emplace(engine_config(options));
+  }
+  bool open_song(std::string& error);
+  bool open_outputs(const std::function<void(SongEvents&)>& listen, std::string& error);
+  int play();
+  int report();
+
+ private:
+  void started();
+  void row_delay(pc::Pc& pc, double deadline_ms);
+  int report_export();
+  int report_audio();
+
+  const Options& options_;
+  RenderJob job_;
+  std::optional<RenderPipeline> pipeline_;
+  RenderHost host_;
+  PosixFileStore files_;
+  pc::Pc pc_;
+  SongFiles prog_;
+  SongToPlay song_;
+  SongEvents events_;
+  std::optional<RenderSignals> signals_;
+  std::optional<SongExport> export_;
+  std::optional<AudioFile> file_;
+  std::optional<SmfRecorder> smf_;  // recordings are put in place only when the render succeeds
+  std::optional<DroRecorder> dro_;
+  StopRule rule_;
+  Progress progress_;
+  int rows_ = 0, closing_rows_ = 0;  // rows played (each one row delay), and of them the closing ones
+  double play_start_ms_ = 0;
+  double shown_ms_ = -1000;  // song time of the last progress shown
+  double song_ms_ = 0;
+};
+
+bool Render::open_song(std::string& error) {
+  std::vector<std::string> drive_notices;
+  error = setup_drives(options_, pc_.drives, &drive_notices);
+  if (!error.empty()) return false;
+  tell(drive_notices);
+  prog_.LOADER2();  // the drive letter of the song folder
+  std::optional<SongToPlay> song = read_song_to_play(prog_, pc_.drives, options_.render, error);
+  if (!song) return false;
+  song_ = std::move(*song);
+  return true;
+}
+
+bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::string& error) {
+  pc_.fm_port.add_sink(&events_);
+  pc_.dsp.add_sink(&events_);
+  if (listen) listen(events_);
+  signals_.emplace(AudioFile::temp_path(job_.out));
+  export_.emplace(job_.kind, prog_, song_.name, events_);
+  if (pipeline_) {
+    events_.add_fm_sink(&*pipeline_);
+    events_.add_midi_sink(&*pipeline_);
+    if (!file_.emplace(job_.out, job_.format).ok()) {
+      error = "cannot write " + job_.out.string() + ": " + file_->error();
+      return false;
+    }
+    pipeline_->on_audio = [this](const std::vector<float>& stereo) { file_->write(stereo); };
+  }
+  if (!options_.midi_record.empty() && !smf_.emplace(options_.midi_record).ok()) error = smf_->error();
+  if (error.empty() && !options_.opl_record.empty() && !dro_.emplace(options_.opl_record).ok()) error = dro_->error();
+  if (!error.empty()) return false;
+  if (smf_) events_.add_midi_sink(&*smf_);
+  if (dro_) events_.add_fm_sink(&*dro_);
+  rule_.passes_wanted = job_.passes;
+  rule_.limit_ms = progress_.limit_ms = job_.limit_ms;
+  return true;
+}
+
+// Plays the song; 0, or the exit code of a render that could not end.
+int Render::play() {
+  try {
+    prog_.play_for_render(song_.bytes, song_.name, [this] { started(); });
+    host_.on_wait = nullptr;
+  } catch (const pc::ProgramExit& exit) {
+    std::fputc('\n', stderr);
+    return fail("the program ended during the render (exit code " + std::to_string(exit.code) + ")");
+  } catch (const pc::HostStop& stop) {
+    std::fputc('\n', stderr);
+    if (stop.signal != 0) {
+      fail(std::string("the render was stopped by signal ") + std::to_string(stop.signal) + "; nothing written");
+      return 128 + stop.signal;
+    }
+    return fail("the program waited for input during the render");
+  }
+  // Stopping by Esc plays the first closing row without a row delay.
+  if (rule_.stopped) {
+    ++rows_;
+    ++closing_rows_;
+  }
+  song_ms_ = host_.now_ms() - play_start_ms_;
+  return 0;
+}
+
+// The program has been reset and holds the song: its first row is next.
+void Render::started() {
+  tell(prog_.take_notices());
+  progress_.planned_rows = prog_.planned_rows(job_.passes);
+  play_start_ms_ = host_.now_ms();
+  events_.start(play_start_ms_);
+  export_->started();
+  host_.on_wait = [this](pc::Pc& pc, double deadline_ms) { row_delay(pc, deadline_ms); };
+}
+
+// In each row delay, before the clock moves on.
+void Render::row_delay(pc::Pc& pc, double deadline_ms) {
+  if (const int signal = RenderSignals::stop_signal(); signal != 0) throw pc::HostStop{signal};
+  const double row_end_ms = deadline_ms - play_start_ms_;
+  ++rows_;
+  if (prog_.in_closing_rows()) ++closing_rows_;
+  export_->row_end(row_end_ms);
+  if (rule_.stop_after_row(prog_, row_end_ms)) {
+    pc.keyboard.push_char(key::kEsc);
+    if (rule_.at_repeat) export_->repeat_ms = row_end_ms;
+  }
+  // Up to the start of this row: its writes are all in, the next row's not yet.
+  if (pipeline_) pipeline_->render_until(pc.now_ms() - play_start_ms_);
+  if (row_end_ms >= shown_ms_ + 1000) {
+    shown_ms_ = row_end_ms;
+    show_progress(progress_.fraction(rows_ - closing_rows_, shown_ms_), shown_ms_);
+  }
+}
+
+int Render::report() {
+  if (pipeline_) pipeline_->finish(song_ms_ + kTailMs);
+  if (pipeline_ && !pipeline_->has_synth())
+    std::fprintf(stderr, "sambrelovintrax: MIDI tracks stay silent: %s\n", pipeline_->synth_error().c_str());
+  show_progress(1.0, song_ms_);
+  std::fputc('\n', stderr);
+  tell(prog_.take_notices());
+  if (smf_ && !smf_->close()) return fail(smf_->error());
+  if (dro_ && !dro_->close()) return fail(dro_->error());
+  return job_.kind == OutputKind::kAudio ? report_audio() : report_export();
+}
+
+int Render::report_export() {
+  std::string length, error;
+  if (!export_->write(job_.out, song_ms_, job_.may_loop, length, error)) return fail(error);
+  std::fprintf(stderr, "Wrote %s: %s, %d rows and %d closing rows\n", job_.out.string().c_str(), length.c_str(),
+               rows_ - closing_rows_, closing_rows_);
+  return 0;
+}
+
+int Render::report_audio() {
+  if (!file_->commit()) return fail("cannot write " + job_.out.string() + ": " + file_->error());
+  const double peak_db = file_->peak() > 0 ? 20.0 * std::log10(file_->peak()) : -INFINITY;
+  std::fprintf(stderr, "Wrote %s: %s long, %d rows and %d closing rows, peak %.1f dBFS\n", job_.out.string().c_str(),
+               clock_text(1000.0 * static_cast<double>(file_->frames()) / kRateHz).c_str(), rows_ - closing_rows_,
+               closing_rows_, peak_db);
+  return 0;
+}
 
 }  // namespace
 
@@ -385,147 +614,21 @@ std::optional<fs::path> locate_song(const Options& options, const std::string& w
   pc::Pc pc(host, files);
   error = setup_drives(options, pc.drives);
   if (!error.empty()) return std::nullopt;
-  ProgramOptions program_options;
-  program_options.params = options.params;
-  Program prog(pc, program_options);
-  prog.LOADER2();
-  return find_song(prog, pc.drives, wanted, error);
+  Listing listing(pc, program_options(options, false));
+  listing.LOADER2();
+  const std::optional<SongPlace> place = find_song(listing, pc.drives, wanted, error);
+  if (!place) return std::nullopt;
+  return place->path;
 }
 
 int render_song(const Options& options, const std::function<void(SongEvents&)>& listen) {
-  const fs::path out = options.out;
-  if (out.empty()) return fail("--render needs --out=FILE.wav, FILE.flac, FILE.vgm or FILE.mid");
-  const OutputKind kind = output_kind(out);
-  const int format = kind == OutputKind::kAudio ? format_for(out) : 0;
-  if (kind == OutputKind::kAudio && format == 0)
-    return fail("cannot write " + out.string() + ": the output must end in .wav, .flac, .vgm or .mid");
-  if (options.loops < 1) return fail("--loops wants a number of passes from 1 on");
-  if (options.seconds < 1) return fail("--seconds wants a number of seconds from 1 on");
-
-  // Audio goes through the chip and the synthesizer; a VGM file takes the
-  // FM writes as they are. The synthesizer loads its soundfont on a thread
-  // of its own while the drives are set up and the song is read.
-  SoundEngineConfig config;
-  config.rate_hz = kRateHz;
-  config.midi_synth = true;
-  config.soundfont = options.soundfont;
-  if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
-  std::optional<RenderPipeline> pipeline;
-  if (kind == OutputKind::kAudio) pipeline.emplace(config);
-
-  RenderHost host;
-  PosixFileStore files;
-  pc::Pc pc(host, files);
-  std::vector<std::string> drive_notices;
-  std::string error = setup_drives(options, pc.drives, &drive_notices);
-  if (!error.empty()) return fail(error);
-  for (const std::string& line : drive_notices)
-    std::fprintf(stderr, "sambrelovintrax: %s\n", line.substr(line.find_first_not_of(' ')).c_str());
-  ProgramOptions program_options;
-  program_options.params = options.params;
-  program_options.quick_start = true;
-  Program prog(pc, program_options);
-  prog.LOADER2();  // the drive letter of the song folder
-  const std::optional<fs::path> song = find_song(prog, pc.drives, options.render, error);
-  if (!song) return fail(error);
-  std::vector<uint8_t> bytes;
-  if (!read_song(*song, bytes, error)) return fail(error);
-
-  SongEvents events;
-  pc.fm_port.add_sink(&events);
-  pc.dsp.add_sink(&events);
-  if (listen) listen(events);
-  const RenderSignals signals(AudioFile::temp_path(out));
-  std::optional<AudioFile> file;
-  SongExport song_export(kind, prog, events);
-  if (kind == OutputKind::kAudio) {
-    events.add_fm_sink(&*pipeline);
-    events.add_midi_sink(&*pipeline);
-    file.emplace(out, format);
-    if (!file->ok()) return fail("cannot write " + out.string() + ": " + file->error());
-    pipeline->on_audio = [&file](const std::vector<float>& stereo) { file->write(stereo); };
-  }
-  // Recordings are put in place only when the render succeeds.
-  std::optional<SmfRecorder> smf;
-  std::optional<DroRecorder> dro;
-  if (!options.midi_record.empty() && !smf.emplace(options.midi_record).ok()) return fail(smf->error());
-  if (!options.opl_record.empty() && !dro.emplace(options.opl_record).ok()) return fail(dro->error());
-  if (smf) events.add_midi_sink(&*smf);
-  if (dro) events.add_fm_sink(&*dro);
-
-  StopRule rule;
-  rule.passes_wanted = options.loops;
-  rule.limit_ms = 1000.0 * options.seconds;
-  int rows = 0, closing_rows = 0;  // rows played (each one row delay), and of them the closing ones
-  Progress progress;
-  progress.limit_ms = rule.limit_ms;
-  double play_start_ms = 0;
-  double shown_ms = -1000;  // song time of the last progress shown
-  try {
-    prog.VALT = 1;
-    prog.NOLLAUS();
-    tell_notices(prog);
-    load_song(prog, bytes, song->stem().string());
-    progress.planned_rows = planned_rows(prog, options.loops);
-    play_start_ms = host.now_ms();
-    events.start(play_start_ms);
-    song_export.started();
-    host.on_wait = [&](pc::Pc& p, double deadline_ms) {
-      if (const int signal = RenderSignals::stop_signal(); signal != 0) throw pc::HostStop{signal};
-      ++rows;
-      if (prog.PG == kStopEntry) ++closing_rows;
-      song_export.row_end(deadline_ms - play_start_ms);
-      if (rule.stop_after_row(prog, deadline_ms - play_start_ms)) {
-        p.keyboard.push_char(kEscKey);
-        if (rule.at_repeat) song_export.repeat_ms = deadline_ms - play_start_ms;
-      }
-      // Up to the start of this row: its writes are all in, the next row's not yet.
-      if (pipeline) pipeline->render_until(p.now_ms() - play_start_ms);
-      if (deadline_ms - play_start_ms >= shown_ms + 1000) {
-        shown_ms = deadline_ms - play_start_ms;
-        show_progress(progress.fraction(rows - closing_rows, shown_ms), shown_ms);
-      }
-    };
-    prog.PLAY();
-    host.on_wait = nullptr;
-  } catch (const pc::ProgramExit& exit) {
-    std::fputc('\n', stderr);
-    return fail("the program ended during the render (exit code " + std::to_string(exit.code) + ")");
-  } catch (const pc::HostStop& stop) {
-    std::fputc('\n', stderr);
-    if (stop.signal != 0) {
-      fail(std::string("the render was stopped by signal ") + std::to_string(stop.signal) + "; nothing written");
-      return 128 + stop.signal;
-    }
-    return fail("the program waited for input during the render");
-  }
-  // Stopping by Esc plays the first closing row without a row delay.
-  if (rule.stopped) {
-    ++rows;
-    ++closing_rows;
-  }
-  const double song_ms = host.now_ms() - play_start_ms;
-  if (pipeline) pipeline->finish(song_ms + kTailMs);
-  if (pipeline && !pipeline->has_synth())
-    std::fprintf(stderr, "sambrelovintrax: MIDI tracks stay silent: %s\n", pipeline->synth_error().c_str());
-  show_progress(1.0, song_ms);
-  std::fputc('\n', stderr);
-  tell_notices(prog);
-  if (smf && !smf->close()) return fail(smf->error());
-  if (dro && !dro->close()) return fail(dro->error());
-  if (kind != OutputKind::kAudio) {
-    std::string length;
-    if (!song_export.write(out, song_ms, !options.loops_given, length, error)) return fail(error);
-    std::fprintf(stderr, "Wrote %s: %s, %d rows and %d closing rows\n", out.string().c_str(), length.c_str(),
-                 rows - closing_rows, closing_rows);
-    return 0;
-  }
-  if (!file->commit()) return fail("cannot write " + out.string() + ": " + file->error());
-  const double peak_db = file->peak() > 0 ? 20.0 * std::log10(file->peak()) : -INFINITY;
-  std::fprintf(stderr, "Wrote %s: %s long, %d rows and %d closing rows, peak %.1f dBFS\n", out.string().c_str(),
-               clock_text(1000.0 * static_cast<double>(file->frames()) / kRateHz).c_str(), rows - closing_rows,
-               closing_rows, peak_db);
-  return 0;
+  std::string error;
+  const std::optional<RenderJob> job = render_job(options, error);
+  if (!job) return fail(error);
+  Render render(options, *job);
+  if (!render.open_song(error) || !render.open_outputs(listen, error)) return fail(error);
+  if (const int code = render.play(); code != 0) return code;
+  return render.report();
 }
 
 }  // namespace host
