@@ -255,6 +255,31 @@ TEST_F(RenderTest, SongOfTheSongFolderIsFoundByName) {
             std::string::npos);
 }
 
+// A song file outside the drive is read through a drive letter of its own
+// folder, as itself: a name beside it that differs only in case is another
+// file, and a relative path works as well.
+TEST_F(RenderTest, SongFileOutsideTheDriveIsReadAsItself) {
+  test::HostFolder elsewhere;
+  const auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(elsewhere.root / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  put("Song.sod", song_image::encode(*prog, *prog));
+  put("SONG.sod", std::vector<uint8_t>(1000, 0));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(render_file((elsewhere.root / "Song.sod").string(), drive_path("out.wav")), 0);
+  EXPECT_EQ(render_file((elsewhere.root / "SONG.sod").string(), drive_path("bad.wav")), 1);
+  const fs::path here = fs::current_path();
+  fs::current_path(elsewhere.root);
+  EXPECT_EQ(render_file("Song.sod", drive_path("relative.wav")), 0);
+  fs::current_path(here);
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::exists(drive_path("out.wav")));
+  EXPECT_TRUE(fs::exists(drive_path("relative.wav")));
+  EXPECT_FALSE(fs::exists(drive_path("bad.wav")));
+  EXPECT_NE(told.find((elsewhere.root / "SONG.sod").string() + " is not a song file"), std::string::npos) << told;
+}
+
 // The recorders capture the rendered play on the render's clock: the MIDI
 // file (read by mido) has its note-ons, and the FM capture its key-ons, at
 // the rows' times that the audio shows.
