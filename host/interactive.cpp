@@ -158,7 +158,7 @@ int run_in_window(const Options& options) {
   run.pc.mouse.set_installed(window.mouse_enabled());
 
   Program program(run.pc, program_options(options, run.notices));
-  window.name_song_by([&program] { return program.NAME; });
+  window.name_song_by([&program] { return program.song_name(); });
   window.on_display_lost([&program] { rescue_song(program); });
   return finish_recordings(*run.sound, run_program(
                                            program, [&] { window.close(); }, [] {}));

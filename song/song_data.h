@@ -10,6 +10,8 @@ class SongData : public ConsoleLayer, public SongState {
  public:
   using ConsoleLayer::ConsoleLayer;
 
+  const std::string& song_name() const { return NAME; }  // the song's name, for a window's title
+
   // --- note codec (song/note_codec.cpp) ---
   void INVERT();  // INVERT: the note text NUOTTIIN to the note byte NUOTTIOUT, in 8-bit arithmetic
   void MUUTOS();  // MUUTOS: the note byte NUOTTINUM to its three-character text NUOTTIASC
