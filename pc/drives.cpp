@@ -14,6 +14,9 @@ std::string upper_string(std::string s) {
 
 bool same_name(const std::string& a, const std::string& b) { return upper_string(a) == upper_string(b); }
 
+// The order file is the drives' own: never read or written through a link.
+const LinkRule kOwnFile{false, {}};
+
 WriteResult missing(const std::string& dos_path) { return {FileStatus::kMissing, "no such place: " + dos_path}; }
 
 // A store path's folder and name.
@@ -124,6 +127,10 @@ std::optional<std::string> Drives::resolve(const std::string& dos_path) const {
   return here;
 }
 
+std::string Drives::drive_root(const std::string& dos_path) const {
+  return root(split(dos_path).drive).value_or(std::string());
+}
+
 bool Drives::is_directory(const std::string& dos_path) const {
   auto p = resolve(dos_path);
   return p && store_->stat(*p).directory;
@@ -176,7 +183,7 @@ FileStatus Drives::read(const std::string& dos_path, std::vector<uint8_t>& bytes
 FolderOrder Drives::order_of(const std::string& store_dir) const {
   FolderOrder order;
   std::vector<uint8_t> bytes;
-  if (store_->read(join_path(store_dir, FolderOrder::kFileName), bytes, 1 << 20) == FileStatus::kOk)
+  if (store_->read(join_path(store_dir, FolderOrder::kFileName), bytes, 1 << 20, kOwnFile) == FileStatus::kOk)
     order = FolderOrder::parse(bytes);
   std::vector<std::string> listed;
   for (const StoreEntry& entry : store_->list(store_dir))
@@ -188,14 +195,14 @@ FolderOrder Drives::order_of(const std::string& store_dir) const {
 // A folder the order file cannot be written into (a read-only copy, say)
 // lists in the store's order: nothing is lost but the places.
 void Drives::keep_order(const std::string& store_dir, const FolderOrder& order) const {
-  store_->write(join_path(store_dir, FolderOrder::kFileName), order.bytes());
+  store_->write(join_path(store_dir, FolderOrder::kFileName), order.bytes(), kOwnFile);
 }
 
 WriteResult Drives::write(const std::string& dos_path, const std::vector<uint8_t>& bytes) const {
   auto p = resolve(dos_path);
   if (!p) return missing(dos_path);
   FolderOrder order = order_of(folder_of(*p));
-  WriteResult written = store_->write(*p, bytes);
+  WriteResult written = store_->write(*p, bytes, {true, drive_root(dos_path)});
   if (written.ok() && order.came_in(name_of(*p))) keep_order(folder_of(*p), order);
   return written;
 }
@@ -206,7 +213,8 @@ WriteResult Drives::replace(const std::string& dos_path, const std::vector<uint8
   auto temp = resolve(how.temp_path);
   if (!target) return missing(dos_path);
   if (!temp) return missing(how.temp_path);
-  Replacement in_store{*temp, {}};
+  Replacement in_store{*temp, {}, how.links};
+  if (in_store.links.follow) in_store.links.inside = drive_root(dos_path);
   if (!how.backup_path.empty()) {
     auto backup = resolve(how.backup_path);
     if (!backup) return missing(how.backup_path);

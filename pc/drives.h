@@ -60,6 +60,10 @@ class Drives {
   FileStatus read(const std::string& dos_path, std::vector<uint8_t>& bytes, size_t max_bytes) const;
   WriteResult write(const std::string& dos_path, const std::vector<uint8_t>& bytes) const;
   // Replaces a file whole; the temporary and backup paths are DOS paths too.
+  // A file that is a link is written only where it leads into the drive's
+  // folder (or its own), and a name the program keeps for itself
+  // (how.links.follow false) is never followed. A plain write follows the
+  // same rule for links.
   WriteResult replace(const std::string& dos_path, const std::vector<uint8_t>& bytes, const Replacement& how) const;
   bool remove(const std::string& dos_path) const;
   WriteResult rename(const std::string& from_dos_path, const std::string& to_dos_path) const;
@@ -73,6 +77,8 @@ class Drives {
     std::vector<std::string> parts;
   };
   Split split(const std::string& dos_path) const;
+  // The store folder of the drive a DOS path is on (empty when unmapped).
+  std::string drive_root(const std::string& dos_path) const;
   std::optional<std::string> find_entry(const std::string& dir, const std::string& name) const;
   // The order names came into a store folder: its order file, then the
   // names it does not know (all of them, before the drive has written into

@@ -45,6 +45,17 @@ struct WriteResult {
   bool ok() const { return status == FileStatus::kOk; }
 };
 
+// What a name that is a symbolic link may lead to. The program's own files
+// (temporaries, rescues, the order file) are never followed: a link at
+// their name is read as missing and replaced by a file, never written
+// through. Another file's link is followed, but for a write only to a file
+// inside `inside` (a drive's folder) or inside the link's own folder; one
+// that leads elsewhere is refused.
+struct LinkRule {
+  bool follow = true;
+  std::string inside;
+};
+
 // How a file is replaced: the new bytes go to `temp_path` first and are
 // flushed; the file there before (if any) is kept as `backup_path` (none
 // when empty); then the temporary file takes the target's name. A failure
@@ -54,6 +65,7 @@ struct WriteResult {
 struct Replacement {
   std::string temp_path;
   std::string backup_path;
+  LinkRule links = {};
 };
 
 class FileStore {
@@ -63,12 +75,15 @@ class FileStore {
   // The file's bytes, at most max_bytes of them (an overlong file shows as
   // max_bytes read). kMissing when it does not open, kIsDirectory for a
   // folder, kFailed when a read after the open fails.
-  virtual FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const = 0;
+  virtual FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes,
+                          const LinkRule& links = {}) const = 0;
   // The entries of a folder in the order their names came into it (empty
   // when it is no folder); "." and ".." are not listed.
   virtual std::vector<StoreEntry> list(const std::string& folder) const = 0;
-  // Creates or truncates the file and writes the bytes.
-  virtual WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+  // Writes the bytes as the file, made new beside it and put in its place
+  // (a device is written as it is). A file there that this program may not
+  // write is not replaced.
+  virtual WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes, const LinkRule& links = {}) = 0;
   // Replaces the file whole, as Replacement describes.
   virtual WriteResult replace(const std::string& path, const std::vector<uint8_t>& bytes, const Replacement& how) = 0;
   // Removes a file (or an empty folder); false when nothing was removed.

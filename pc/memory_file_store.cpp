@@ -61,7 +61,8 @@ FileInfo MemoryFileStore::info_of(const Node& node) const {
   return info;
 }
 
-FileStatus MemoryFileStore::read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const {
+FileStatus MemoryFileStore::read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes,
+                                 const LinkRule&) const {
   bytes.clear();
   auto it = nodes_.find(normal(path));
   if (it == nodes_.end()) return FileStatus::kMissing;
@@ -85,7 +86,7 @@ std::vector<StoreEntry> MemoryFileStore::list(const std::string& folder) const {
   return out;
 }
 
-WriteResult MemoryFileStore::write(const std::string& path, const std::vector<uint8_t>& bytes) {
+WriteResult MemoryFileStore::write(const std::string& path, const std::vector<uint8_t>& bytes, const LinkRule&) {
   const std::string p = normal(path);
   if (!is_folder(parent(p))) return failed("cannot create", path, "No such file or directory");
   auto it = nodes_.find(p);

@@ -14,9 +14,11 @@ class MemoryFileStore : public FileStore {
  public:
   MemoryFileStore();
 
-  FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const override;
+  // Memory holds no links: the link rules change nothing here.
+  FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes,
+                  const LinkRule& links = {}) const override;
   std::vector<StoreEntry> list(const std::string& folder) const override;
-  WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes, const LinkRule& links = {}) override;
   WriteResult replace(const std::string& path, const std::vector<uint8_t>& bytes, const Replacement& how) override;
   bool remove(const std::string& path) override;
   WriteResult rename(const std::string& from, const std::string& to) override;

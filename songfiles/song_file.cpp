@@ -103,8 +103,11 @@ bool save_song(const pc::Drives& drives, const std::string& folder, const std::s
   }
   VersionRoom room;
   if (!make_version_room(drives, folder, name, room, error)) return false;
+  // A rescue file is the program's own: a link in its place is replaced,
+  // never followed. A song's link is followed where it stays on the drive.
+  const pc::LinkRule links{!song_image::is_rescue_name(name), {}};
   const pc::WriteResult written =
-      drives.replace(target, bytes, {folder + name + ".tmp", version_path(folder, name, 0)});
+      drives.replace(target, bytes, {folder + name + ".tmp", version_path(folder, name, 0), links});
   if (!written.ok()) {
     give_back_room(drives, folder, name, room);
     error = written;

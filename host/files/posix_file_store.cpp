@@ -13,6 +13,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "host/files/new_file.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
@@ -65,45 +67,63 @@ pc::WriteResult failed(std::string error) {
   const int number = errno;
   return {pc::FileStatus::kFailed, std::move(error), static_cast<std::errc>(number)};
 }
-pc::WriteResult failed(std::string error, const std::error_code& ec) {
-  return {pc::FileStatus::kFailed, std::move(error), static_cast<std::errc>(ec.value())};
+
+// Where a write of `path` goes: the path itself, or the file its link
+// names when the rule follows links; empty with the error when the link
+// cannot be followed.
+std::string write_target(const std::string& path, const pc::LinkRule& links, pc::WriteResult& error) {
+  std::error_code ec;
+  if (!links.follow || !fs::is_symlink(path, ec)) return path;
+  const std::string file = linked_file(path);
+  if (file.empty()) error = failed(failure("cannot follow the link", path));
+  return file;
 }
 
-bool write_all(int fd, const std::vector<uint8_t>& bytes) {
+// The folders a followed link may lead into: the drive's and its own.
+std::vector<std::string> allowed_folders(const std::string& path, const std::string& target,
+                                         const pc::LinkRule& links) {
+  if (target == path || links.inside.empty()) return {};
+  std::vector<std::string> allowed;
+  std::error_code ec;
+  for (const fs::path& folder : {fs::path(links.inside), fs::path(path).parent_path()}) {
+    const fs::path real = fs::canonical(folder.empty() ? "." : folder, ec);
+    if (!ec) allowed.push_back(real.string());
+  }
+  // None to be found: a folder that is not there holds nothing.
+  if (allowed.empty()) allowed.push_back("/nonexistent/");
+  return allowed;
+}
+
+// A link that leads out of the drive is refused as no permission.
+pc::WriteResult refused(const std::string& path, const std::string& target) {
+  return {pc::FileStatus::kFailed, "will not write " + path + ": it is a link to " + target + ", outside the drive",
+          std::errc::permission_denied};
+}
+
+// A file that is there but that this user may not change: refused, as
+// opening it would be (a rename would replace it all the same).
+bool may_not_change(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(file.c_str(), W_OK) != 0;
+}
+
+// A device, pipe or socket is written as it is: no file is made for it.
+pc::WriteResult write_in_place(const std::string& file, const std::vector<uint8_t>& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return failed(failure("cannot create", file));
   size_t done = 0;
-  while (done < bytes.size()) {
+  bool ok = true;
+  while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  return true;
-}
-
-// Writes the bytes to a new or emptied file; flushed to disk when asked.
-pc::WriteResult write_file(const std::string& path, const std::vector<uint8_t>& bytes, bool flush, int mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return failed(failure("cannot create", path));
-  const bool ok = write_all(fd, bytes) && (!flush || ::fsync(fd) == 0);
   pc::WriteResult result;
-  if (!ok) result = failed(failure("cannot write", path));
-  if (::close(fd) != 0 && ok) return failed(failure("cannot write", path));
+  if (!ok) result = failed(failure("cannot write", file));
+  ::close(fd);
   return result;
-}
-
-// Keeps the current file as the backup: a second name for the same file, or
-// a copy where the file system has no hard links (or the backup's folder is
-// on another one). `target` is no symbolic link: a hard link to one would
-// be a second link to the live file, not its old bytes.
-pc::WriteResult keep_backup(const std::string& target, const std::string& backup) {
-  std::error_code ec;
-  if (!fs::exists(target, ec)) return {};
-  fs::remove(backup, ec);
-  if (ec) return failed("cannot replace " + backup + ": " + ec.message(), ec);
-  if (::link(target.c_str(), backup.c_str()) == 0) return {};
-  fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
-  if (ec) return failed("cannot keep " + backup + ": " + ec.message(), ec);
-  return {};
 }
 
 void sync_folder(const std::string& path) {
@@ -135,9 +155,10 @@ std::string linked_file(const std::string& path) {
   return file.string();
 }
 
-pc::FileStatus PosixFileStore::read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const {
+pc::FileStatus PosixFileStore::read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes,
+                                    const pc::LinkRule& links) const {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (links.follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return pc::FileStatus::kMissing;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -189,36 +210,55 @@ std::vector<pc::StoreEntry> PosixFileStore::list(const std::string& folder) cons
   return out;
 }
 
-pc::WriteResult PosixFileStore::write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  return write_file(path, bytes, false, 0666);
+pc::WriteResult PosixFileStore::write(const std::string& path, const std::vector<uint8_t>& bytes,
+                                      const pc::LinkRule& links) {
+  pc::WriteResult result;
+  const std::string file = write_target(path, links, result);
+  if (file.empty()) return result;
+  struct stat st {};
+  const bool is_link = ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (!is_link && ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return write_in_place(file, bytes);
+  if (!is_link && may_not_change(file)) {
+    errno = EACCES;
+    return failed(failure("cannot create", path));
+  }
+  NewFile made(file, file + ".tmp", allowed_folders(path, file, links));
+  if (made.outside()) return refused(path, file);
+  const bool written = made.write(bytes, false);
+  if (!written || !made.place()) {
+    errno = made.error_number();
+    return failed(failure(written || !made.ok() ? "cannot create" : "cannot write", path));
+  }
+  return {};
 }
 
 pc::WriteResult PosixFileStore::replace(const std::string& path, const std::vector<uint8_t>& bytes,
                                         const pc::Replacement& how) {
-  const std::string file = linked_file(path);
-  if (file.empty()) return failed(failure("cannot follow the link", path));
+  pc::WriteResult result;
+  const std::string file = write_target(path, how.links, result);
+  if (file.empty()) return result;
   // Through a link, the file it names is replaced and the link kept: the
   // temporary goes beside that file, as a rename cannot leave its folder's
   // file system.
   const bool through_link = file != path;
-  const std::string temp = through_link ? file + ".tmp" : how.temp_path;
-  std::error_code ec;
-  struct stat old_file;
-  const bool had_file = ::stat(file.c_str(), &old_file) == 0;
-  pc::WriteResult result = write_file(temp, bytes, true, 0644);
-  // The new file keeps the old one's permissions: a private song stays so.
-  if (result.ok() && had_file) ::chmod(temp.c_str(), old_file.st_mode & 07777);
-  if (result.ok() && !how.backup_path.empty()) result = keep_backup(file, how.backup_path);
-  if (!result.ok()) {
-    fs::remove(temp, ec);
-    return result;
+  NewFile made(file, through_link ? file + ".tmp" : how.temp_path, allowed_folders(path, file, how.links));
+  if (made.outside()) return refused(path, file);
+  if (!made.write(bytes, true)) {
+    errno = made.error_number();
+    return failed(failure(made.ok() ? "cannot write" : "cannot create", made.temp_path()));
   }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    result = failed(failure("cannot rename over", file));
-    fs::remove(temp, ec);
-    return result;
+  if (!how.backup_path.empty()) {
+    const std::string error = made.keep_backup(how.backup_path);
+    if (!error.empty()) {
+      errno = made.error_number();
+      return failed(error);
+    }
   }
-  sync_folder(file);
+  if (!made.place()) {
+    errno = made.error_number();
+    return failed(failure("cannot rename over", file));
+  }
   if (through_link && !how.backup_path.empty()) sync_folder(how.backup_path);
   return {};
 }

@@ -13,9 +13,11 @@ std::string linked_file(const std::string& path);
 
 class PosixFileStore : public pc::FileStore {
  public:
-  pc::FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes) const override;
+  pc::FileStatus read(const std::string& path, std::vector<uint8_t>& bytes, size_t max_bytes,
+                      const pc::LinkRule& links = {}) const override;
   std::vector<pc::StoreEntry> list(const std::string& folder) const override;
-  pc::WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  pc::WriteResult write(const std::string& path, const std::vector<uint8_t>& bytes,
+                        const pc::LinkRule& links = {}) override;
   pc::WriteResult replace(const std::string& path, const std::vector<uint8_t>& bytes,
                           const pc::Replacement& how) override;
   bool remove(const std::string& path) override;
