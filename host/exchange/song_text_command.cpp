@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "formats/song_image.h"
 #include "formats/song_text.h"
 #include "host/entry.h"
+#include "host/files/new_file.h"
 
 namespace host {
 
@@ -39,27 +41,10 @@ bool read_all(const fs::path& path, std::string& bytes) {
 }  // namespace
 
 bool write_file_whole(const fs::path& out, const std::vector<uint8_t>& bytes, std::string& error) {
-  fs::path temp = out;
-  temp += ".part-" + std::to_string(::getpid());
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      error = "cannot write " + out.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, out, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    error = "cannot write " + out.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
+  NewFile made(out.string(), out.string() + ".part-" + std::to_string(::getpid()));
+  if (made.write(bytes, true) && made.place()) return true;
+  error = "cannot write " + out.string() + ": " + std::strerror(made.error_number());
+  return false;
 }
 
 int print_song_text(const Options& options) {

@@ -27,14 +27,11 @@ RecordingFile::RecordingFile(std::string path) : path_(std::move(path)), target_
     failed();
     return;
   }
-  temp_ = target_ + ".part-" + std::to_string(::getpid());
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (file_) {
-    // The new take keeps the old one's permissions (a private take stays so).
-    if (exists) ::fchmod(::fileno(file_), info.st_mode & 07777);
-    return;
-  }
-  temp_.clear();
+  made_ = std::make_unique<NewFile>(target_, target_ + ".part-" + std::to_string(::getpid()));
+  if (made_->ok()) return;
+  const int cause = made_->error_number();
+  made_.reset();
+  errno = cause;
   // A file of one's own in a folder that takes no new files: written in
   // place, but only when the take is whole, so the earlier one stays till then.
   if (exists) {
@@ -53,12 +50,21 @@ void RecordingFile::failed() {
 void RecordingFile::discard() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  made_.reset();  // a temporary left by a failure goes
   in_place_ = false;
 }
 
 bool RecordingFile::finish(const std::vector<uint8_t>& bytes) {
+  if (made_) {
+    errno = 0;
+    if (!made_->write(bytes, true) || !made_->place()) {
+      errno = made_->error_number();
+      failed();
+    }
+    made_.reset();
+    discard();
+    return ok();
+  }
   if (in_place_) {
     in_place_ = false;
     file_ = std::fopen(target_.c_str(), "wb");
@@ -67,16 +73,9 @@ bool RecordingFile::finish(const std::vector<uint8_t>& bytes) {
   if (!file_) return false;
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0) failed();
-  if (!temp_.empty() && ::fsync(::fileno(file_)) != 0) failed();
   if (std::fclose(file_) != 0) failed();
   file_ = nullptr;
-  if (ok() && !temp_.empty()) {
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
-      failed();
-    else
-      temp_.clear();
-  }
-  discard();  // a temporary left by a failure
+  discard();
   return ok();
 }
 

@@ -1,15 +1,18 @@
 // The file a recorder writes: opened when the recording starts, so a path
 // that cannot be written is known before anything is recorded, and written
 // whole when it ends, with the reason of a failure kept for the user.
-// A regular file is written beside its place and put there only once it is
-// whole: a recording that fails or is never finished leaves the file that
-// was there as it was. A device (/dev/stdout, a pipe) is written directly.
-// A link stays a link: the file it names is the one replaced.
+// A regular file is written beside its place (under a name of its own,
+// never through a link) and put there only once it is whole: a recording that fails or is never finished leaves the
+// file that was there as it was. A device (/dev/stdout, a pipe) is written directly. A link stays a link: the file it
+// names is the one replaced.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/files/new_file.h"
 
 namespace host {
 
@@ -33,10 +36,10 @@ class RecordingFile {
   void failed();
   void discard();
   std::string path_;
-  std::string target_;     // where the file goes: the path, its link followed
-  std::string temp_;       // written first; empty for a device
-  bool in_place_ = false;  // the file itself is written, when the take is whole
-  std::FILE* file_ = nullptr;
+  std::string target_;             // where the file goes: the path, its link followed
+  std::unique_ptr<NewFile> made_;  // the take, made beside its place; none for a device
+  bool in_place_ = false;          // the file itself is written, when the take is whole
+  std::FILE* file_ = nullptr;      // a device, or the file written in place
   std::string error_;
 };
 
