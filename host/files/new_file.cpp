@@ -93,7 +93,7 @@ NewFile::NewFile(const std::string& target, const std::string& temp_base, const 
   for (int attempt = 0; attempt < kTriesForAName && fd_ < 0; ++attempt) {
     temp_path_ = temp_base + "-" + random_ending();
     temp_name_ = name_of(temp_path_);
-    fd_ = ::openat(folder_fd_, temp_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = ::openat(folder_fd_, temp_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {

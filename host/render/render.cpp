@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "formats/song_image.h"
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
+#include "host/files/new_file.h"
 #include "host/files/posix_file_store.h"
 #include "host/render/dro_recorder.h"
 #include "host/render/midi_file_export.h"
@@ -72,17 +74,22 @@ int format_for(const fs::path& out) {
   return 0;
 }
 
-// Writes the audio to a temporary file beside the output and puts it in
-// the output's place only when the render has succeeded.
+// Writes the audio to a file made new beside the output (never through a
+// link or a file planted under its name) and puts it in the output's place
+// only when the render has succeeded.
 class AudioFile {
  public:
-  AudioFile(const fs::path& out, int format) : out_(out) {
-    temp_ = temp_path(out);
+  AudioFile(const fs::path& out, int format)
+      : made_(out.string(), out.string() + ".part-" + std::to_string(::getpid())) {
+    if (!made_.ok()) {
+      error_ = std::strerror(made_.error_number());
+      return;
+    }
     SF_INFO info{};
     info.samplerate = kRateHz;
     info.channels = 2;
     info.format = format;
-    file_ = sf_open(temp_.c_str(), SFM_WRITE, &info);
+    file_ = sf_open_fd(made_.fd(), SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
       error_ = sf_strerror(nullptr);
       return;
@@ -91,13 +98,11 @@ class AudioFile {
   }
   ~AudioFile() {
     if (file_) sf_close(file_);
-    if (!committed_) {
-      std::error_code ec;
-      fs::remove(temp_, ec);
-    }
   }
   bool ok() const { return file_ != nullptr && error_.empty(); }
   const std::string& error() const { return error_; }
+  // Where the audio goes until it is whole.
+  const std::string& temp_path() const { return made_.temp_path(); }
 
   // Appends interleaved stereo frames.
   void write(const std::vector<float>& stereo) {
@@ -111,28 +116,19 @@ class AudioFile {
     if (sf_close(file_) != 0) error_ = "the audio file could not be finished";
     file_ = nullptr;
     if (!error_.empty()) return false;
-    std::error_code ec;
-    fs::rename(temp_, out_, ec);
-    if (ec) {
-      error_ = ec.message();
+    if (!made_.place()) {
+      error_ = std::strerror(made_.error_number());
       return false;
     }
-    committed_ = true;
     return true;
   }
   float peak() const { return peak_; }
   int64_t frames() const { return frames_; }
-  static fs::path temp_path(const fs::path& out) {
-    fs::path temp = out;
-    temp += ".part-" + std::to_string(::getpid());
-    return temp;
-  }
 
  private:
-  fs::path out_, temp_;
+  NewFile made_;
   SNDFILE* file_ = nullptr;
   std::string error_;
-  bool committed_ = false;
   float peak_ = 0;
   int64_t frames_ = 0;
 };
@@ -472,7 +468,6 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
   pc_.fm_port.add_sink(&events_);
   pc_.dsp.add_sink(&events_);
   if (listen) listen(events_);
-  signals_.emplace(AudioFile::temp_path(job_.out));
   export_.emplace(job_.kind, prog_, song_.name, events_);
   if (pipeline_) {
     events_.add_fm_sink(&*pipeline_);
@@ -483,6 +478,7 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
     }
     pipeline_->on_audio = [this](const std::vector<float>& stereo) { file_->write(stereo); };
   }
+  signals_.emplace(file_ ? fs::path(file_->temp_path()) : fs::path());
   if (!options_.midi_record.empty() && !smf_.emplace(options_.midi_record).ok()) error = smf_->error();
   if (error.empty() && !options_.opl_record.empty() && !dro_.emplace(options_.opl_record).ok()) error = dro_->error();
   if (!error.empty()) return false;

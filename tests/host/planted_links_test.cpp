@@ -63,9 +63,10 @@ struct Outside : test::HostFolder {
   }
 };
 
-class PlantedLinks : public test::HostDriveTest, public ::testing::WithParamInterface<Case> {
+// Each writer of the program on a drive in a real folder.
+class Writers : public test::HostDriveTest {
  protected:
-  PlantedLinks() {
+  Writers() {
     prog->NOLLAUS();
     prog->DAR = "C";
     prog->NAME = "SONG";
@@ -137,6 +138,8 @@ class PlantedLinks : public test::HostDriveTest, public ::testing::WithParamInte
   }
 };
 
+class PlantedLinks : public Writers, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(PlantedLinks, NothingOutsideTheDriveChanges) {
   const Case& c = GetParam();
   const Outside outside;
@@ -180,6 +183,33 @@ const std::vector<Case> kCases = {
     {"render's temporary", Writer::kRender, "out.wav.part-" + kPid, false, false, "out.wav"},
     {"recording's temporary", Writer::kRecording, "take.mid.part-" + kPid, true, false, "take.mid"},
 };
+
+// A file a writer replaces keeps its mode; one it makes gets 0666 less the
+// umask, whichever writer makes it.
+TEST_F(Writers, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+  struct ModeCase {
+    Writer writer;
+    std::string written;
+  };
+  const std::vector<ModeCase> cases = {{Writer::kAltW, kSongs + "SONG.sod"},
+                                       {Writer::kRescue, kSongs + "RESCUE.sod"},
+                                       {Writer::kImport, "editor/sound/LEAD.bn0"},
+                                       {Writer::kFromText, kSongs + "OUT.sod"},
+                                       {Writer::kRender, "out.wav"},
+                                       {Writer::kRecording, "take.mid"}};
+  const mode_t old_umask = ::umask(002);
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string said;
+    ASSERT_TRUE(run_writer(c.writer, said)) << said;
+    EXPECT_EQ(fs::status(drive_path(c.written)).permissions(), static_cast<fs::perms>(0664));
+    if (c.writer == Writer::kImport) continue;  // an import makes new sounds only
+    fs::permissions(drive_path(c.written), static_cast<fs::perms>(0600));
+    ASSERT_TRUE(run_writer(c.writer, said)) << said;
+    EXPECT_EQ(fs::status(drive_path(c.written)).permissions(), static_cast<fs::perms>(0600));
+  }
+  ::umask(old_umask);
+}
 
 INSTANTIATE_TEST_SUITE_P(EachWriter, PlantedLinks, ::testing::ValuesIn(kCases), [](const auto& info) {
   std::string name = info.param.name;
