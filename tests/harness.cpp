@@ -21,6 +21,7 @@ void ScriptHost::run_timed_until(pc::Pc& pc, double time_ms) {
 }
 
 void ScriptHost::wait_until(pc::Pc& pc, double deadline_ms) {
+  if (on_wait) on_wait(pc);
   run_timed_until(pc, deadline_ms);
   if (deadline_ms > now_ms_) now_ms_ = deadline_ms + wake_late_ms;
 }

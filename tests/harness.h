@@ -38,6 +38,10 @@ class ScriptHost : public pc::Host {
   void at(double time_ms, Step step);
   bool script_done() const { return steps_.empty() && timed_.empty(); }
 
+  // Runs as each wait for time (a delay) begins, before the clock moves:
+  // where a test sees that a played row is over.
+  std::function<void(pc::Pc&)> on_wait;
+
   // Virtual time one poll of an idle program costs.
   double idle_ms = 1.0;
   // How late a wait for time ends, as a busy machine wakes a program late.
