@@ -9,42 +9,94 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+
+#include "host/files/crash_rescue.h"
 
 namespace host {
 
 namespace {
 
-// The signals whose default is to end the process: each ends the program
-// the orderly way (front end given back, unsaved song rescued).
-constexpr int kStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
-                                SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF};
+// The signals whose default is to end the process, the crash signals
+// aside: each ends the program the orderly way (front end given back,
+// unsaved song rescued). The real-time signals end it too, SIGRTMIN ..
+// SIGRTMAX, which are known only when the program runs.
+constexpr int kStopSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+                                SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+// The signals of a fault in the program itself (or sent as one): nothing of
+// the program's own can be trusted then, so the song is written from the
+// copy kept ready (crash_rescue.h) and the signal raised again.
+constexpr int kCrashSignals[] = {SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV};
 
 volatile std::sig_atomic_t g_stop_signal = 0;
 int g_wake_pipe[2] = {-1, -1};
+void (*volatile g_crash_restore)() = nullptr;
 
 void on_stop_signal(int signal) {
   g_stop_signal = signal;
   wake_from_signal();
 }
 
-void install(int signal, void (*handler)(int)) {
+// The kernel sends SIGPIPE for a write of ours to a pipe or socket whose
+// reader has gone (libjack's, when its server has stopped), with our own
+// process id as the sender's: that write fails with EPIPE anyway, and the
+// library copes with it. Sent by anyone else, it asks the program to end.
+void on_pipe_signal(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid()) return;
+  on_stop_signal(signal);
+}
+
+// The order matters: the song first, as giving the terminal back could
+// fault again; the words last, where the terminal shows them.
+void on_crash(int signal) {
+  const CrashTold told = write_crash_copy();
+  if (void (*restore)() = g_crash_restore) restore();
+  if (told.length > 0) {
+    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, told.text, told.length);
+  }
+  // The handler was reset to the default on entry: raising again ends the
+  // program the way the signal would have (core dump included).
+  std::raise(signal);
+}
+
+void install(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void install_with_info(int signal, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
 
+std::vector<int> stop_signals() {
+  std::vector<int> signals(std::begin(kStopSignals), std::end(kStopSignals));
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
 void install_stop_signals() {
   if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
   g_stop_signal = 0;
-  for (int signal : kStopSignals) install(signal, on_stop_signal);
+  for (int signal : stop_signals()) install(signal, on_stop_signal);
+  install_with_info(SIGPIPE, on_pipe_signal);
   // A write beyond the file-size limit fails with an error the writer
   // reports, instead of ending the program with the song unsaved.
   install(SIGXFSZ, SIG_IGN);
+  for (int signal : kCrashSignals) install(signal, on_crash, SA_RESETHAND | SA_NODEFER);
 }
+
+void set_crash_restore(void (*restore)()) { g_crash_restore = restore; }
 
 int stop_signal() { return g_stop_signal; }
 

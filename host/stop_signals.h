@@ -1,14 +1,21 @@
 // The signals that ask the program to end (every one whose default action
-// ends a process, crashes aside; SIGXFSZ is ignored, so an oversized write
-// fails as a write) and a pipe that wakes a sleeping front end when one
-// arrives, shared by every front end.
+// ends a process; SIGXFSZ is ignored, so an oversized write fails as a
+// write), the crash signals, after which the song is rescued from a copy
+// kept ready and the signal raised again, and a pipe that wakes a sleeping
+// front end when a signal arrives, shared by every front end.
 #pragma once
+#include <vector>
 
 namespace host {
 
 // Installs the handlers (again, after a library installed its own) and the
 // wake pipe.
 void install_stop_signals();
+// The signals that end the program the orderly way, real-time ones included.
+std::vector<int> stop_signals();
+// What gives the front end back after a crash, from the handler (so with
+// only async-signal-safe calls); nullptr for nothing to give back.
+void set_crash_restore(void (*restore)());
 // The signal that asks the program to end, 0 if none.
 int stop_signal();
 // Makes the wake pipe readable; safe in a signal handler.

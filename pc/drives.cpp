@@ -266,4 +266,27 @@ FileInfo Drives::stat(const std::string& dos_path) const {
   return p ? store_->stat(*p) : FileInfo{};
 }
 
+void Drives::keep_for_crash(const CrashCopy& copy) const {
+  CrashCopy in_store;
+  auto target = resolve(copy.path);
+  auto temp = resolve(copy.temp_path);
+  if (copy.bytes.empty() || !target || !temp) {
+    store_->keep_for_crash(in_store);
+    return;
+  }
+  for (const std::string& version : copy.versions) {
+    auto resolved = resolve(version);
+    if (!resolved) {
+      store_->keep_for_crash(in_store);
+      return;
+    }
+    in_store.versions.push_back(*resolved);
+  }
+  in_store.path = *target;
+  in_store.temp_path = *temp;
+  in_store.bytes = copy.bytes;
+  in_store.message = copy.message;
+  store_->keep_for_crash(in_store);
+}
+
 }  // namespace pc

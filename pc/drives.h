@@ -68,6 +68,9 @@ class Drives {
   bool remove(const std::string& dos_path) const;
   WriteResult rename(const std::string& from_dos_path, const std::string& to_dos_path) const;
   FileInfo stat(const std::string& dos_path) const;
+  // The store's keep_for_crash, its paths DOS paths; a copy whose paths
+  // name no place keeps nothing.
+  void keep_for_crash(const CrashCopy& copy) const;
 
   static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 

@@ -68,6 +68,18 @@ struct Replacement {
   LinkRule links = {};
 };
 
+// A file to write when the program can no longer run its own code (it
+// crashed): kept ready while it still can, and written then with the
+// system's plainest calls. The file there before becomes versions[0], the
+// older ones move one place on and the last is dropped.
+struct CrashCopy {
+  std::string path;
+  std::string temp_path;              // the bytes go here first
+  std::vector<std::string> versions;  // newest first
+  std::vector<uint8_t> bytes;         // none: nothing to write
+  std::string message;                // what to tell once it is written
+};
+
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -93,6 +105,9 @@ class FileStore {
   // Makes a folder inside an existing one; an existing folder is no failure.
   virtual WriteResult make_folder(const std::string& path) = 0;
   virtual FileInfo stat(const std::string& path) const = 0;
+  // Keeps the copy ready in place of the one kept before (a store that
+  // cannot write from a crash keeps none).
+  virtual void keep_for_crash(const CrashCopy&) {}
 };
 
 // The store path of `name` inside `folder`.

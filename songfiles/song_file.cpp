@@ -366,11 +366,32 @@ bool SongFiles::write_rescue(std::string& message) {
   return true;
 }
 
+// Between passes of the command loop and of the pattern editor, so after
+// every change: the song that a rescue would write is handed to the drive,
+// which writes it if the program crashes. A song that needs no rescue
+// hands over nothing. The song is compared, not re-sent, on passes with no
+// change.
+void SongFiles::keep_rescue_ready() {
+  std::vector<uint8_t> image;
+  if (!clean_song_image.empty()) image = song_image::encode(*this, *this);
+  if (image == clean_song_image || image == rescued_song_image) image.clear();
+  if (image == crash_copy_image) return;
+  crash_copy_image = image;
+  const std::string folder = song_folder(DAR);
+  const std::string name = song_image::kRescueName;
+  pc::CrashCopy copy{folder + name + ".sod", folder + name + ".tmp", {}, image, {}};
+  for (int n = 0; n <= kNumberedVersions; ++n) copy.versions.push_back(version_path(folder, name, n));
+  if (auto resolved = pc.drives.resolve(copy.path))
+    copy.message = "the unsaved song was saved as " + copy.path + " (" + *resolved + ")";
+  pc.drives.keep_for_crash(copy);
+}
+
 // Between passes of the command loop and of the pattern editor: once the
 // autosave interval has passed since the last look, a song with changes
 // that are neither written nor rescued yet goes to the rescue file. A
 // failure is told once, until an autosave succeeds again.
 void SongFiles::autosave_if_due() {
+  keep_rescue_ready();
   if (options.autosave_ms <= 0) return;
   const double now_ms = pc.now_ms();
   if (now_ms < next_autosave_ms) return;

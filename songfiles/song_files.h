@@ -34,7 +34,11 @@ class SongFiles : public FixedScreens {
   // Writes the song in memory to RESCUE.sod in the song folder (the older
   // rescue files kept as versions); false with a message on failure.
   bool write_rescue(std::string& message);
-  void autosave_if_due();  // unsaved changes to the rescue file, at most every options.autosave_ms
+  // Unsaved changes to the rescue file, at most every options.autosave_ms;
+  // on every call, the song kept ready for a rescue after a crash.
+  void autosave_if_due();
+  void keep_rescue_ready();
+  std::vector<uint8_t> crash_copy_image;  // the song last kept ready (none: nothing to rescue)
   // Reads a song file whole through the drives and checks it: false when it
   // cannot be read; else status tells whether it is a song. A file longer
   // than any song is refused by its size, unread.

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "host/files/crash_rescue.h"
 #include "pc/file_store.h"
 
 namespace host {
@@ -24,6 +25,8 @@ class PosixFileStore : public pc::FileStore {
   pc::WriteResult rename(const std::string& from, const std::string& to) override;
   pc::WriteResult make_folder(const std::string& path) override;
   pc::FileInfo stat(const std::string& path) const override;
+  // Kept for the crash handler (crash_rescue.h).
+  void keep_for_crash(const pc::CrashCopy& copy) override { keep_crash_copy(copy); }
 };
 
 }  // namespace host

@@ -43,14 +43,13 @@ void on_resize(int) {
   wake_from_signal();
 }
 
-void on_crash(int signal) {
+// From the crash handler (stop_signals.h): the bytes and the modes saved
+// beforehand, no ncurses.
+void restore_after_crash() {
   if (g_crash_restore_length > 0) {
     [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, g_crash_restore, g_crash_restore_length);
   }
   if (g_have_saved_modes) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
-  // The handler was reset to the default on entry: raising again ends the
-  // program the way the signal would have (core dump included).
-  std::raise(signal);
 }
 
 void restore_at_exit() {
@@ -134,8 +133,8 @@ bool TerminalSession::start(bool want_mouse, std::string& error) {
   prepare_crash_restore(mouse_enabled_);
 
   install_stop_signals();
+  set_crash_restore(restore_after_crash);
   install(SIGWINCH, on_resize, SA_RESTART);
-  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(signal, on_crash, SA_RESETHAND | SA_NODEFER);
 
   // A resize between newterm and our handler went to ncurses' own handler,
   // whose news we never read: take the size the terminal has now.
@@ -176,7 +175,7 @@ void TerminalSession::restore() {
   if (!active_) return;
   active_ = false;
   g_active_session = nullptr;
-  for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(signal, SIG_DFL, 0);
+  set_crash_restore(nullptr);
   if (mouse_enabled_) {
     std::fflush(stdout);
     write_all(kMouseOff, sizeof kMouseOff - 1);
