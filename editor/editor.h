@@ -20,7 +20,8 @@ class Editor : public SongFiles {
   UndoHistory song_history;
   // What the handler of this editor pass changed, as the undo step is named.
   const char* step_label = "change";
-  // "Undo: note" and the like, for the next status line; then cleared.
+  // "Undo: note" and the like (or the host's notice), for the next status
+  // line; then cleared.
   std::string undo_message;
 
   // --- pattern editor (editor/pattern_editor.cpp) ---
@@ -32,6 +33,7 @@ class Editor : public SongFiles {
   void draw_status_line();                         // row 23: page, speed, free memory and the waiting prompt
   void wait_for_key_or_click();  // polls the mouse and the keyboard until a key waits or a click was handled
   bool key_or_note_waiting();    // the wait's key poll, with the MIDI note input open
+  void show_host_notice();       // the host's notice on the status line, in the prompt's place
   // --- keys and note entry (editor/editor_keys.cpp) ---
   void READCHAR();  // READCHAR: reads a key and acts on it: help, note entry or a second code
   void READ2();     // READ2: note entry: echo, convert, sound on channel DB, store, cursor down

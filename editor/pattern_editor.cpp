@@ -192,6 +192,7 @@ void Editor::draw_status_line() {
 void Editor::wait_for_key_or_click() {
   do {
     autosave_if_due();
+    show_host_notice();
     if (A == 1) LUETILA(HX, HY, N1, N2);
     if (N1 == 1 && A == 1) HIIRUMENEE();
     if (DAY == 1) {
@@ -199,6 +200,16 @@ void Editor::wait_for_key_or_click() {
       DAY = 0;
     }
   } while (HVA != 0 && !key_or_note_waiting());
+}
+
+// What the host has to tell (a MIDI server that went away) stands in the
+// prompt's place on the status line until the next key's prompt.
+void Editor::show_host_notice() {
+  const std::string notice = pc.host().take_notice();
+  if (notice.empty()) return;
+  undo_message = notice;
+  con.WINDOW(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+  draw_status_line();
 }
 
 // The keyboard poll of the wait, the only moment a note played on a MIDI

@@ -95,7 +95,22 @@ struct LiveRun {
     if (options.midi_in != "none")
       notices.push_back(midi_input_notice(options.midi_in, midi_input.get(), midi_in_error));
     host.set_midi_input(midi_input.get());
+    host.watch([this] { return close_gone_jack(); });
     return 0;
+  }
+
+  // A JACK server that went away took our ports with it: they are closed
+  // and the program goes on without them, the status line saying so.
+  std::string close_gone_jack() {
+    const bool out_gone = sound->close_gone_midi();
+    const bool in_gone = midi_input && midi_input->server_gone();
+    if (in_gone) {
+      host.set_midi_input(nullptr);
+      midi_input.reset();
+    }
+    if (out_gone && in_gone) return "JACK gone: MIDI off";
+    if (out_gone) return "JACK gone: MIDI none";
+    return in_gone ? "JACK gone: MIDI in off" : "";
   }
 
   LiveHost host;

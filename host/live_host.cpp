@@ -137,10 +137,12 @@ void LiveHost::service(pc::Pc& pc) {
     drain_wake();
   }
   if (const int signal = stop_signal(); signal != 0) throw pc::HostStop{signal};
+  for (const auto& look : watches_)
+    if (std::string notice = look(); !notice.empty()) notice_ = std::move(notice);
   const bool input_ready = input_ready_;
   input_ready_ = false;
   front_end_.service(pc, now_ms(), input_ready);
-  if (midi_ready_) {
+  if (midi_ready_ && midi_input_) {
     midi_ready_ = false;
     if (front_end_.takes_input()) {
       deliver_midi_notes(*midi_input_, pc);

@@ -5,6 +5,10 @@
 // never longer than one refresh interval).
 #pragma once
 #include <chrono>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/front_end.h"
 #include "host/midi/midi_input.h"
@@ -17,6 +21,11 @@ class LiveHost : public pc::Host {
   explicit LiveHost(FrontEnd& front_end) : front_end_(front_end) {}
   // Notes from a MIDI keyboard, offered to the PC as they arrive.
   void set_midi_input(MidiInput* input) { midi_input_ = input; }
+  // Looked at between the program's steps: something that may go away
+  // under the program (a MIDI server). It answers the notice to show,
+  // empty when all is well.
+  void watch(std::function<std::string()> look) { watches_.push_back(std::move(look)); }
+  std::string take_notice() override { return std::exchange(notice_, {}); }
 
   double now_ms() override { return clock_ms(); }
   void wait_until(pc::Pc& pc, double deadline_ms) override;
@@ -62,6 +71,8 @@ class LiveHost : public pc::Host {
 
   FrontEnd& front_end_;
   MidiInput* midi_input_ = nullptr;
+  std::vector<std::function<std::string()>> watches_;
+  std::string notice_;  // the latest not yet taken
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   uint64_t drawn_generation_ = 0;
   Pointer drawn_pointer_;

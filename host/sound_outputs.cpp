@@ -66,6 +66,14 @@ class LiveSound : public SoundOutputs {
     return errors.empty();
   }
 
+  bool close_gone_midi() override {
+    if (!jack_out_ || !jack_out_->server_gone()) return false;
+    pc_.dsp.remove_sink(midi_port_.get());
+    jack_out_ = nullptr;
+    midi_port_.reset();
+    return true;
+  }
+
  private:
   void open_audio(const Options& options, bool with_synth, std::vector<std::string>& notices) {
     const auto core = opl_core_from_name(options.opl_core).value_or(OplCore::nuked);
@@ -114,7 +122,9 @@ class LiveSound : public SoundOutputs {
     if (alsa) {
       midi_port_ = MidiPortSink::open(MidiPortSink::Api::alsa, kClientName, kPortName, target, description, error);
     } else {
-      midi_port_ = JackMidiOut::open(kClientName, kPortName, target, pc_.now_ms(), description, error);
+      auto jack = JackMidiOut::open(kClientName, kPortName, target, pc_.now_ms(), description, error);
+      jack_out_ = jack.get();
+      midi_port_ = std::move(jack);
     }
     if (!midi_port_) {
       const size_t detail = error.find('\n');
@@ -152,6 +162,7 @@ class LiveSound : public SoundOutputs {
   std::unique_ptr<SoundEngine> engine_;
   std::unique_ptr<SdlAudio> audio_;
   std::unique_ptr<pc::MidiSink> midi_port_;
+  JackMidiOut* jack_out_ = nullptr;  // midi_port_, when it is JACK's
   std::unique_ptr<SmfRecorder> smf_;
   std::unique_ptr<DroRecorder> dro_;
 };

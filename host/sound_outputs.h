@@ -17,6 +17,10 @@ class SoundOutputs {
   // Ends the recordings: false with the reasons if a recording could not
   // be written whole.
   virtual bool finish(std::vector<std::string>& errors) = 0;
+  // When the MIDI output's server has gone (JACK shut down), closes the
+  // port: MIDI tracks go nowhere from then on, as with --midi=none. True
+  // once, when it closed the port.
+  virtual bool close_gone_midi() { return false; }
 };
 
 // Nullptr with an error when a recording file cannot be written: the

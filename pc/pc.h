@@ -5,6 +5,7 @@
 // lie in a file store (the host's files, or files held in memory).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "pc/drives.h"
 #include "pc/keyboard.h"
@@ -40,6 +41,9 @@ class Host {
   // The program waits for something other than a key (a button to come
   // up): a moment passes and input is taken, whatever keys wait.
   virtual void pause(Pc& pc) { idle(pc); }
+  // Something the host has to tell the user while the program runs (a
+  // MIDI server that went away), handed over once; empty when nothing.
+  virtual std::string take_notice() { return {}; }
 };
 
 // Thrown by a host that must stop the program: a signal to end (the

@@ -94,6 +94,19 @@ TEST_F(EditorScreenTest, StatusLine) {
   EXPECT_EQ(attr(79, 23), 0x71);
 }
 
+// A notice of the host (a MIDI server gone) takes the prompt's place while
+// the editor waits, in the status line's colours, until the next key.
+TEST_F(EditorScreenTest, HostNoticeStandsInThePromptsPlaceUntilTheNextKey) {
+  host.then([&](pc::Pc&) { host.notice = "JACK gone: MIDI none"; });
+  open_editor();
+  EXPECT_EQ(text(48, 23, 23), " JACK gone: MIDI none  ");
+  EXPECT_EQ(attr(48, 23), 0x71);
+  EXPECT_EQ(text(9, 23, 19), "  Page 1  Speed 80 ");
+  press(key::kDown);
+  open_editor();
+  EXPECT_EQ(text(48, 23, 23), " Wait note or command  ");
+}
+
 TEST_F(EditorScreenTest, LongPageAndSpeedPushTheMemoryTextRight) {
   prog->SIVU = 125;
   prog->SPEED = 254;

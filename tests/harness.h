@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
@@ -33,6 +34,10 @@ class ScriptHost : public pc::Host {
   // with neither time passing nor a key taken is a loop that spins; it
   // fails the test and ends the run.
   void poll(pc::Pc& pc) override;
+
+  // What the host has to tell, handed over once.
+  std::string take_notice() override { return std::exchange(notice, {}); }
+  std::string notice;
 
   void then(Step step) { steps_.push_back(std::move(step)); }
   void at(double time_ms, Step step);

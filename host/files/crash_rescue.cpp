@@ -50,7 +50,7 @@ bool write_temp(const pc::CrashCopy& copy) {
   const int fd = ::open(copy.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   struct stat old;
-  if (::stat(copy.path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  if (::lstat(copy.path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   const bool written = write_all(fd, copy.bytes) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !written) {
     ::unlink(copy.temp_path.c_str());

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "host/midi/midi_ports.h"
+
 namespace host {
 
 namespace {
@@ -49,6 +51,7 @@ std::unique_ptr<JackMidiOut> JackMidiOut::open(const std::string& client_name, c
   }
   out->clock_offset_us_ = static_cast<double>(jack_get_time()) - pc_now_ms * 1000.0;
   jack_set_process_callback(out->client_, &JackMidiOut::process, out.get());
+  watch_for_shutdown(out->client_, out->server_gone_);
   if (jack_activate(out->client_) != 0) {
     error = "JACK client does not start";
     return nullptr;
@@ -83,7 +86,7 @@ std::string JackMidiOut::connect(const std::string& target, std::string& error) 
 
 JackMidiOut::~JackMidiOut() {
   if (client_) {
-    drain();
+    if (!server_gone()) drain();
     jack_client_close(client_);  // the JACK thread stops first
   }
   if (queue_) jack_ringbuffer_free(queue_);

@@ -33,6 +33,9 @@ class JackMidiOut : public pc::MidiSink {
 
   // The program's thread: the message is queued for the JACK thread.
   void midi_byte(double time_ms, uint8_t byte) override;
+  // The server has shut down (or thrown the client out): the port is dead,
+  // and the owner should close it.
+  bool server_gone() const { return server_gone_.load(); }
 
  private:
   struct Message {
@@ -52,6 +55,7 @@ class JackMidiOut : public pc::MidiSink {
   double clock_offset_us_ = 0;  // JACK time minus PC time
   MidiParser parser_;
   std::atomic<uint64_t> dropped_{0};  // messages the full queue could not take
+  std::atomic<bool> server_gone_{false};
 };
 
 }  // namespace host

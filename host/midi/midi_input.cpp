@@ -70,6 +70,7 @@ class JackMidiInput : public MidiInput {
       return nullptr;
     }
     input->port_ = jack_port_register(input->client_, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    watch_for_shutdown(input->client_, input->server_gone_);
     if (!input->port_ || jack_set_process_callback(input->client_, process, input.get()) != 0 ||
         jack_activate(input->client_) != 0) {
       error = "JACK MIDI input port does not open";
@@ -81,6 +82,7 @@ class JackMidiInput : public MidiInput {
   ~JackMidiInput() override {
     if (client_) jack_client_close(client_);
   }
+  bool server_gone() const override { return server_gone_.load(); }
 
  private:
   static int process(jack_nframes_t frames, void* arg) {
@@ -95,6 +97,7 @@ class JackMidiInput : public MidiInput {
   }
   jack_client_t* client_ = nullptr;
   jack_port_t* port_ = nullptr;
+  std::atomic<bool> server_gone_{false};
 };
 
 // An ALSA sequencer input port through RtMidi: a port of our own that

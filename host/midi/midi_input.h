@@ -26,6 +26,8 @@ class MidiInput {
   std::vector<uint8_t> take_notes();
   // What the port is, for the start-up screen.
   const std::string& description() const { return description_; }
+  // The port's server has gone (JACK shut down): the owner should close it.
+  virtual bool server_gone() const { return false; }
 
  protected:
   MidiInput();

@@ -23,6 +23,12 @@ bool jack_server_running(const std::string& client_name) {
   return true;
 }
 
+void watch_for_shutdown(jack_client_t* client, std::atomic<bool>& gone) {
+  jack_on_info_shutdown(
+      client, [](jack_status_t, const char*, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); },
+      &gone);
+}
+
 MidiPortSink::MidiPortSink(std::unique_ptr<RtMidiOut> out) : out_(std::move(out)) {}
 
 MidiPortSink::~MidiPortSink() {

@@ -3,6 +3,7 @@
 // The editor's JACK output is JackMidiOut, which places each message on its
 // frame; RtMidi's JACK path stays for comparison in bench_jack_midi.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "pc/ports.h"
 
 class RtMidiOut;
+struct _jack_client;
 
 namespace host {
 
@@ -35,5 +37,10 @@ class MidiPortSink : public pc::MidiSink {
 
 // A JACK server is running (checked without starting one).
 bool jack_server_running(const std::string& client_name);
+
+// Sets gone when the JACK server shuts down under the client or throws it
+// out (from a thread of libjack's); the program's thread looks at it often
+// enough, so nothing is woken.
+void watch_for_shutdown(_jack_client* client, std::atomic<bool>& gone);
 
 }  // namespace host
