@@ -377,7 +377,7 @@ void SongFiles::keep_rescue_ready() {
   if (image == clean_song_image || image == rescued_song_image) image.clear();
   if (image == crash_copy_image) return;
   crash_copy_image = image;
-  const std::string folder = song_folder(DAR);
+  const std::string folder = song_folder();
   const std::string name = song_image::kRescueName;
   pc::CrashCopy copy{folder + name + ".sod", folder + name + ".tmp", {}, image, {}};
   for (int n = 0; n <= kNumberedVersions; ++n) copy.versions.push_back(version_path(folder, name, n));
