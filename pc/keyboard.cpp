@@ -7,7 +7,7 @@ constexpr uint8_t kEsc = 27;
 }
 
 bool KeyboardBuffer::push(Key key) {
-  if (key.ch == kEsc) esc_since_test_ = true;
+  esc_since_test_ = key.ch == kEsc;
   if (keys_.size() >= kCapacity) return false;
   keys_.push_back(key);
   return true;

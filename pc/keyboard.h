@@ -32,8 +32,13 @@ class KeyboardBuffer {
   uint64_t codes_read() const { return codes_read_; }
 
   // Keyboard port 0x60 as the player reads it: a terminal shows no key
-  // releases, so Esc counts as down when it was pressed since the last test.
+  // releases, so Esc counts as down when it was pressed since the last test
+  // and is the last key pressed. On the PC the port shows the latest key:
+  // an Esc followed by another key (the Alt-P that starts a play, say) has
+  // long been let go, and no later test may take it for one held down.
   bool esc_test();
+  // A mouse button pressed: as a later key, it tells that Esc is up.
+  void other_input() { esc_since_test_ = false; }
 
  private:
   struct Key {

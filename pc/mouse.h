@@ -3,6 +3,8 @@
 // feeds it pointer positions and button states.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace pc {
 
@@ -36,8 +38,12 @@ class MouseDriver {
   void host_buttons(bool left, bool right) {
     const uint16_t now = (left ? 1 : 0) | (right ? 2 : 0);
     unread_left_press_ = unread_left_press_ || ((now & 1) != 0 && (buttons_ & 1) == 0);
+    const bool pressed = (now & ~buttons_) != 0;
     buttons_ = now;
+    if (pressed && on_press_) on_press_();
   }
+  // Told of every button the host reports pressed.
+  void set_press_listener(std::function<void()> listener) { on_press_ = std::move(listener); }
 
  private:
   bool installed_ = false;
@@ -46,6 +52,7 @@ class MouseDriver {
   int y_ = kHeight / 2;
   uint16_t buttons_ = 0;
   bool unread_left_press_ = false;
+  std::function<void()> on_press_;
 };
 
 }  // namespace pc

@@ -17,6 +17,8 @@ Pc::Pc(Host& host, FileStore& files)
   ports_.attach(Dsp::kReadPort, &dsp);
   ports_.attach(Dsp::kWritePort, &dsp);
   ports_.attach(kKeyboardPort, &keyboard_port_);
+  // A click comes after any Esc the port could still show.
+  mouse.set_press_listener([this] { keyboard.other_input(); });
 }
 
 uint16_t Pc::timer_tick() {

@@ -166,5 +166,58 @@ TEST(KeyboardBuffer, EscTestSeesEscPressedSinceTheLastTest) {
   EXPECT_FALSE(kb.esc_test());
 }
 
+// Port 0x60 shows the latest key: an Esc that a later key or click
+// followed (the Alt-P or the click that starts a play) is up by then.
+TEST_F(ConsoleTest, KeyboardPortShowsEscDownOnlyWhileItIsTheLatestInput) {
+  pc.mouse.set_installed(true);
+  struct Case {
+    const char* name;
+    std::function<void(pc::Pc&)> input;
+    uint8_t port;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](pc::Pc&) {}, 0x81},
+      {"esc", [](pc::Pc& p) { p.keyboard.push_char(key::kEsc); }, 0x01},
+      {"a key then esc",
+       [](pc::Pc& p) {
+         p.keyboard.push_char('x');
+         p.keyboard.push_char(key::kEsc);
+       },
+       0x01},
+      {"esc then a key",
+       [](pc::Pc& p) {
+         p.keyboard.push_char(key::kEsc);
+         p.keyboard.push_char('x');
+       },
+       0x81},
+      {"esc then alt-p",
+       [](pc::Pc& p) {
+         p.keyboard.push_char(key::kEsc);
+         p.keyboard.push_extended(key::kAltP);
+       },
+       0x81},
+      {"esc then a click",
+       [](pc::Pc& p) {
+         p.keyboard.push_char(key::kEsc);
+         p.mouse.host_buttons(true, false);
+       },
+       0x81},
+      {"esc, a button held, moved and let go",
+       [](pc::Pc& p) {
+         p.mouse.host_buttons(false, true);
+         p.keyboard.push_char(key::kEsc);
+         p.mouse.host_move(8, 8);
+         p.mouse.host_buttons(false, false);
+       },
+       0x01},
+  };
+  for (const Case& c : cases) {
+    pc.mouse.host_buttons(false, false);
+    pc.in(pc::Pc::kKeyboardPort);  // a test in between forgets what came before
+    c.input(pc);
+    EXPECT_EQ(pc.in(pc::Pc::kKeyboardPort), c.port) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace test

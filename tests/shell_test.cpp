@@ -429,6 +429,38 @@ TEST_F(CommandPassTest, PlayShowsTheStopLineAndKeysTypedMeanwhileAreGone) {
   EXPECT_EQ(prog->Y1, 6) << "the Down typed during play never reached the editor";
 }
 
+// The Esc that leaves a screen is long let go when Alt-P starts a play:
+// the play runs through the whole song.
+TEST_F(CommandPassTest, EscThatLeftAScreenDoesNotStopTheNextPlay) {
+  struct Case {
+    const char* screen;
+    std::function<void()> enter;
+  };
+  const std::vector<Case> cases = {
+      {"help", [&] { key('h'); }}, {"arrangement", [&] { press(key::kAltB); }}, {"tables", [&] { press(key::kAltT); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    make_program();
+    prog->NOLLAUS();
+    prog->HVA = 1;
+    prog->PALET[2] = 0;  // page 1, then END
+    prog->KAMA[1] = 1;
+    for (int line = 0; line < 16; ++line) prog->N[line][1] = static_cast<uint8_t>(48 + line);
+    c.enter();
+    key(key::kEsc);
+    pass();
+    midi.bytes.clear();
+    press(key::kAltP);
+    pass();
+    std::vector<int> notes_played;
+    for (size_t i = 0; i + 2 < midi.bytes.size(); i += 3)
+      if (midi.bytes[i] == 0x90) notes_played.push_back(midi.bytes[i + 1]);
+    std::vector<int> whole_page(16);
+    for (int line = 0; line < 16; ++line) whole_page[static_cast<size_t>(line)] = 48 + line;
+    EXPECT_EQ(notes_played, whole_page);
+  }
+}
+
 TEST_F(CommandPassTest, AltRPlaysFromTheCursorPageWithAltPsStopLine) {
   prog->PALET[1] = 1;
   prog->PALET[2] = 2;
