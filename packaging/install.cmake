@@ -9,7 +9,14 @@ add_custom_command(OUTPUT ${MAN_PAGE_GZ}
   COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.1 > ${MAN_PAGE_GZ}
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.1
   COMMENT "Compressing the man page")
-add_custom_target(man_page DEPENDS ${MAN_PAGE_GZ})
+# The Debian changelog likewise, under the name lintian looks for in a
+# native package.
+set(CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${CHANGELOG_GZ}
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(man_page DEPENDS ${MAN_PAGE_GZ} ${CHANGELOG_GZ})
 add_dependencies(sambrelovintrax man_page)
 
 install(TARGETS sambrelovintrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -17,6 +24,9 @@ install(TARGETS sambrelovintrax RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${BUNDLED_DRIVE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sambrelovintrax
   PATTERN ".keep" EXCLUDE)
 install(FILES ${MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The licence as Debian keeps it: the copyright file names it, the full text
+# is the system's own copy in /usr/share/common-licenses.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sambrelovintrax)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -37,7 +47,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont")
+# The window draws with the console fonts of console-setup-linux; the
+# terminal needs none, so they are recommended, and the window says so
+# when they are missing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont, console-setup-linux")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)

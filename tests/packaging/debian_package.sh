@@ -1,6 +1,7 @@
 #!/bin/bash
-# The Debian package: cpack builds it, its dependencies are packages apt
-# can install here, and unpacked into a scratch root it renders demo1.
+# The Debian package: cpack builds it, lintian finds no error in it, its
+# dependencies are packages apt can install here (the window's fonts
+# recommended), and unpacked into a scratch root it renders demo1.
 # Usage: debian_package.sh BUILD_DIR
 set -euo pipefail
 BUILD=$1
@@ -15,6 +16,11 @@ depends=$(dpkg-deb -f "$DEB" Depends)
 for library in libncursesw6 libsdl2 libfluidsynth libsndfile1 libsoxr0 librtmidi libjack; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+grep -q console-setup-linux <<<"$(dpkg-deb -f "$DEB" Recommends)" || fail "the window's font package is not named"
+# The hardening tags are only information: they are asked for by name.
+lintian --fail-on error,warning --display-info "$DEB" >"$WORK/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v '^running with root' "$WORK/lintian.log")"
+if grep -q 'hardening-' "$WORK/lintian.log"; then fail "lintian: $(grep 'hardening-' "$WORK/lintian.log")"; fi
 apt-get install --simulate --no-install-recommends "$DEB" >"$WORK/apt.log" 2>&1 ||
   fail "apt cannot install the package: $(tail -5 "$WORK/apt.log")"
 dpkg-deb -x "$DEB" "$WORK/root"
