@@ -12,9 +12,10 @@ class Editor : public SongFiles {
  public:
   using SongFiles::SongFiles;
 
-  int16_t Y2 = 0;  // screen line of the drawing pass
-  uint8_t CO = 0;  // page line of the drawing pass
-  uint8_t AB = 0;  // voice editor cursor slot 1..11
+  int16_t Y2 = 0;                   // screen line of the drawing pass
+  uint8_t CO = 0;                   // page line of the drawing pass
+  uint8_t AB = 0;                   // voice editor cursor slot 1..11
+  uint8_t midi_channel_cursor = 1;  // the MIDI programs screen's channel 1..16
 
   // Every change to the song, for Ctrl-Z and Ctrl-Y in the pattern editor.
   UndoHistory song_history;
@@ -57,8 +58,10 @@ class Editor : public SongFiles {
   void wait_release_or_repeat();   // a click waits for the button to come up, or repeats
   // --- list screens (editor/list_screen.cpp) ---
   // A list screen: draw, then redraw the list, then passes that hand each
-  // extended key to handle_key and redraw, until ESC or the right button.
-  void list_screen(void (Editor::*draw)(), void (Editor::*redraw)(), void (Editor::*handle_key)());
+  // extended key to handle_key and redraw, until ESC or the right button;
+  // other plain keys go to plain_key, if there is one, and redraw too.
+  void list_screen(void (Editor::*draw)(), void (Editor::*redraw)(), void (Editor::*handle_key)(),
+                   void (Editor::*plain_key)() = nullptr);
   // --- arrangement (editor/arrangement.cpp) ---
   void BUILD();            // BUILD: edits the arrangement list until ESC or the right button
   void arrangement_key();  // an extended key of the arrangement editor
@@ -85,6 +88,12 @@ class Editor : public SongFiles {
   void mapping_key();  // an extended key of the mapping screen
   void POHJAT();       // POHJAT: the legend of outputs, the mapping box and its list window
   void PAIVITA();      // PAIVITA: the sixteen mapping lines; the selected track's output blinks
+  // --- MIDI programs (editor/midi_programs.cpp) ---
+  void midi_programs();             // Ctrl-P: the instrument of each MIDI channel, until ESC or the right button
+  void draw_midi_programs_frame();  // its frame, title, column heads and keys
+  void draw_midi_program_lines();   // the sixteen channel lines
+  void midi_programs_key();         // an extended key: channel, program, drums, none
+  void midi_programs_plain_key();   // Enter: the channel's instrument and a note on it
   // --- page copy (editor/page_copy.cpp) ---
   void COPYAREA();   // COPYAREA: copies the editor's page onto a destination page
   void copy_page();  // copies page SIVU onto page X: switched-on tracks, then the row commands

@@ -19,6 +19,7 @@ constexpr int kLastPageForNotes = 124;
 int cursor_song_row(int16_t page, int16_t line) { return std::clamp((page - 1) * 16 + line, 0, 1999); }
 
 constexpr uint8_t kCtrlZ = 26, kCtrlY = 25;  // undo and redo as the first key
+constexpr uint8_t kCtrlP = 16;               // the MIDI programs screen as the first key
 
 bool is_note_key(uint8_t ch) { return (ch >= 'A' && ch <= 'G') || ch == '.' || ch == ' '; }
 
@@ -54,6 +55,14 @@ void Editor::READCHAR() {
   if (CH == kCtrlZ || CH == kCtrlY) {
     VA = 1;
     CH == kCtrlZ ? undo_change() : redo_change();
+    return;
+  }
+  if (CH == kCtrlP) {
+    midi_programs();
+    // The screen covered the editor: the command loop draws it anew and
+    // runs no command.
+    VA = 0;
+    CH = 255;
     return;
   }
   VA = 1;

@@ -1,9 +1,11 @@
-// The loop of the list screens (arrangement, output mapping): keys step the
-// list, the list is drawn again, the mouse is read for its right button.
+// The loop of the list screens (arrangement, output mapping, MIDI
+// programs): keys step the list, the list is drawn again, the mouse is read
+// for its right button.
 #include "console/keys.h"
 #include "editor/editor.h"
 
-void Editor::list_screen(void (Editor::*draw)(), void (Editor::*redraw)(), void (Editor::*handle_key)()) {
+void Editor::list_screen(void (Editor::*draw)(), void (Editor::*redraw)(), void (Editor::*handle_key)(),
+                         void (Editor::*plain_key)()) {
   (this->*draw)();
   (this->*redraw)();
   do {
@@ -13,6 +15,9 @@ void Editor::list_screen(void (Editor::*draw)(), void (Editor::*redraw)(), void 
       if (CH == 0) {
         CH = con.READKEY();
         (this->*handle_key)();
+        (this->*redraw)();
+      } else if (plain_key != nullptr && CH != key::kEsc) {
+        (this->*plain_key)();
         (this->*redraw)();
       }
     }

@@ -27,6 +27,8 @@ void each_byte(Song& song, Sound& sound, Visit visit) {
   visit(song.LOPPU);
   for (auto& channel : sound.XB)
     for (int k = 1; k <= 20; ++k) visit(channel[k]);
+  for (int c = 1; c <= 16; ++c) visit(song.midi_program[c]);
+  for (int c = 1; c <= 16; ++c) visit(song.midi_drums[c]);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The song as one fixed block of bytes, for the undo history: everything a
 // user can change and take back. The song rows (every row and column), the
 // track switches, the routing, the whole arrangement list, every table,
-// SPEED, OCTAVE, LOPPU, the voice registers and the song name. The same
+// SPEED, OCTAVE, LOPPU, the voice registers, the MIDI instruments and the
+// song name. The same
 // fields always stand at the same offsets, so two snapshots compare byte
 // for byte.
 #pragma once
@@ -24,7 +25,8 @@ constexpr size_t kArrangementAt = kRoutingAt + 16;             // PALET[-8..251]
 constexpr size_t kTablesAt = kArrangementAt + 260;             // MUTOS[0..100][0..16][1..2]
 constexpr size_t kScalarsAt = kTablesAt + 101 * 17 * 2;        // SPEED, OCTAVE, LOPPU
 constexpr size_t kVoicesAt = kScalarsAt + 3;                   // XB[0..9][1..20]
-constexpr size_t kNameAt = kVoicesAt + 10 * 20;                // length, then 255 characters
+constexpr size_t kMidiAt = kVoicesAt + 10 * 20;                // midi_program[1..16], midi_drums[1..16]
+constexpr size_t kNameAt = kMidiAt + 2 * 16;                   // length, then 255 characters
 constexpr size_t kSize = kNameAt + 256;
 
 std::vector<uint8_t> take(const SongState& song, const SoundState& sound);

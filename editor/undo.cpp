@@ -35,7 +35,11 @@ void Editor::restore_song(const UndoHistory::Step& step, const char* verb) {
   const auto voices_before = XB;
   const auto switches_before = ONOFF;
   const std::string name_before = NAME;
+  const auto programs_before = midi_program;
+  const auto drums_before = midi_drums;
   song_snapshot::put(song_history.song(), *this, *this);
+  // A synthesizer keeps the instruments it was sent: it hears them again.
+  if (!(midi_program == programs_before) || !(midi_drums == drums_before)) send_midi_instruments();
   const uint8_t db = DB, ofs = OFS;
   for (DB = 1; DB <= 9; ++DB) {
     if (XB[DB] == voices_before[DB]) continue;

@@ -59,9 +59,58 @@ Status check(std::span<const uint8_t> bytes) {
   return Status::kOk;
 }
 
+bool MidiInstruments::any() const {
+  for (size_t c = 0; c < 16; ++c)
+    if (program[c] != kNoProgram || drums[c] != 0) return true;
+  return false;
+}
+
+MidiInstruments midi_instruments_of(const SongState& song) {
+  MidiInstruments instruments;
+  for (int c = 1; c <= 16; ++c) {
+    instruments.program[static_cast<size_t>(c - 1)] = song.midi_program[c];
+    instruments.drums[static_cast<size_t>(c - 1)] = song.midi_drums[c];
+  }
+  return instruments;
+}
+
+void set_midi_instruments(const MidiInstruments& instruments, SongState& song) {
+  for (int c = 1; c <= 16; ++c) {
+    song.midi_program[c] = instruments.program[static_cast<size_t>(c - 1)];
+    song.midi_drums[c] = instruments.drums[static_cast<size_t>(c - 1)];
+  }
+}
+
+std::vector<uint8_t> midi_block(const MidiInstruments& instruments) {
+  std::vector<uint8_t> block(kMidiBlockTag.begin(), kMidiBlockTag.end());
+  block.push_back(static_cast<uint8_t>(kMidiPayloadBytes & 0xFF));
+  block.push_back(static_cast<uint8_t>(kMidiPayloadBytes >> 8));
+  block.insert(block.end(), instruments.program.begin(), instruments.program.end());
+  block.insert(block.end(), instruments.drums.begin(), instruments.drums.end());
+  return block;
+}
+
+std::optional<MidiInstruments> find_midi_block(std::span<const uint8_t> bytes) {
+  if (check(bytes) != Status::kOk) return std::nullopt;
+  const size_t at = file_size(bytes[kPageCountOffset]);
+  if (bytes.size() < at + kMidiBlockBytes) return std::nullopt;
+  const std::span<const uint8_t> block = bytes.subspan(at, kMidiBlockBytes);
+  if (!std::equal(kMidiBlockTag.begin(), kMidiBlockTag.end(), block.begin())) return std::nullopt;
+  if ((block[4] | block[5] << 8) != kMidiPayloadBytes) return std::nullopt;
+  MidiInstruments instruments;
+  for (size_t c = 0; c < 16; ++c) {
+    instruments.program[c] = block[6 + c];
+    instruments.drums[c] = block[6 + 16 + c];
+    // Anything else is not a block this program wrote: padding.
+    if (instruments.program[c] > kLastProgram || instruments.drums[c] > 1) return std::nullopt;
+  }
+  return instruments;
+}
+
 size_t surplus_bytes(std::span<const uint8_t> bytes) {
   if (check(bytes) != Status::kOk) return 0;
-  return bytes.size() - file_size(bytes[kPageCountOffset]);
+  const size_t block = find_midi_block(bytes) ? kMidiBlockBytes : 0;
+  return bytes.size() - file_size(bytes[kPageCountOffset]) - block;
 }
 
 uint8_t pages_to_write(const SongState& song) {
@@ -99,6 +148,11 @@ std::vector<uint8_t> encode(const SongState& song, const SoundState& sound) {
   for (int t = 1; t <= kTables; ++t)
     for (int h = 1; h <= kSlots; ++h)
       for (int j = 1; j <= 2; ++j) out.push_back(song.MUTOS[static_cast<size_t>(t)][static_cast<size_t>(h)][j]);
+  const MidiInstruments instruments = midi_instruments_of(song);
+  if (instruments.any()) {
+    const std::vector<uint8_t> block = midi_block(instruments);
+    out.insert(out.end(), block.begin(), block.end());
+  }
   return out;
 }
 
@@ -132,6 +186,7 @@ Status decode(std::span<const uint8_t> bytes, SongState& song, SoundState& sound
   for (int t = 1; t <= kTables; ++t)
     for (int h = 1; h <= kSlots; ++h)
       for (int j = 1; j <= 2; ++j) song.MUTOS[static_cast<size_t>(t)][static_cast<size_t>(h)][j] = bytes[at++];
+  set_midi_instruments(find_midi_block(bytes).value_or(MidiInstruments{}), song);
   return Status::kOk;
 }
 

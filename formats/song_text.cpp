@@ -124,6 +124,7 @@ struct Friendly {
   std::array<std::array<uint8_t, kVoiceBytes>, kChannels> voices{};
   std::array<std::array<uint8_t, 10>, kTables> tables{};  // sounds 1..9, speed
   std::vector<std::array<uint8_t, kColumns>> rows;
+  song_image::MidiInstruments midi;  // the block after the tables when any is set
 
   Friendly() {
     for (int t = 0; t < kTracks; ++t) routing[static_cast<size_t>(t)] = static_cast<uint8_t>(t < 9 ? t + 17 : t + 1);
@@ -161,6 +162,10 @@ struct Friendly {
       const auto& tb = tables[static_cast<size_t>(t - 1)];
       for (int h = 1; h <= 10; ++h) f[slot_at(pages, t, h, 1)] = tb[static_cast<size_t>(h - 1)];
     }
+    if (midi.any()) {
+      const std::vector<uint8_t> block = song_image::midi_block(midi);
+      f.insert(f.end(), block.begin(), block.end());
+    }
     return f;
   }
 };
@@ -183,7 +188,19 @@ Friendly friendly_of(std::span<const uint8_t> file) {
   for (int t = 1; t <= kTables; ++t)
     for (int h = 1; h <= 10; ++h)
       fr.tables[static_cast<size_t>(t - 1)][static_cast<size_t>(h - 1)] = file[slot_at(fr.pages, t, h, 1)];
+  fr.midi = song_image::find_midi_block(file).value_or(song_image::MidiInstruments{});
   return fr;
+}
+
+// "program CH N", N a program 1..128 or "none", and "drums" for a channel
+// besides 10 that plays drums; only for channels that have anything set.
+void write_programs(std::ostringstream& out, const song_image::MidiInstruments& midi) {
+  for (size_t c = 0; c < 16; ++c) {
+    if (midi.program[c] == song_image::kNoProgram && midi.drums[c] == 0) continue;
+    out << "program " << c + 1 << " ";
+    out << (midi.program[c] == song_image::kNoProgram ? std::string("none") : std::to_string(midi.program[c]));
+    out << (midi.drums[c] != 0 ? " drums\n" : "\n");
+  }
 }
 
 bool table_is_blank(const std::array<uint8_t, 10>& t) {
@@ -349,6 +366,8 @@ class Reader {
           fr_.routing[static_cast<size_t>(t)] = static_cast<uint8_t>(v);
     } else if (key == "arrangement") {
       take_arrangement(w);
+    } else if (key == "program") {
+      take_program(w);
     } else if (key == "voice") {
       take_voice(w);
     } else if (key == "table") {
@@ -398,6 +417,18 @@ class Reader {
     for (int k = 0; k < kVoiceBytes; ++k)
       if (!hex_byte(w[static_cast<size_t>(k + 2)], fr_.voices[static_cast<size_t>(ch - 1)][static_cast<size_t>(k)]))
         return;
+  }
+
+  // program CH N [drums]: N 1..128 or "none"
+  void take_program(const std::vector<Word>& w) {
+    long channel = 0, program = song_image::kNoProgram;
+    if (w.size() != 3 && w.size() != 4)
+      return fail(w[0].column, "program wants a channel, a program and maybe \"drums\"");
+    if (!number(w[1], 1, 16, channel)) return;
+    if (w[2].text != "none" && !number(w[2], 1, song_image::kLastProgram, program)) return;
+    if (w.size() == 4 && w[3].text != "drums") return fail(w[3].column, "\"drums\" or nothing expected");
+    fr_.midi.program[static_cast<size_t>(channel - 1)] = static_cast<uint8_t>(program);
+    fr_.midi.drums[static_cast<size_t>(channel - 1)] = w.size() == 4 ? 1 : 0;
   }
 
   // table T sounds s1 .. s9 speed S
@@ -502,6 +533,7 @@ std::string to_text(std::span<const uint8_t> file, const std::string& name) {
   out << "routing";
   for (uint8_t r : fr.routing) out << " " << int(r);
   out << "\n";
+  write_programs(out, fr.midi);
   for (int k = 0; k < kArrangement; k += kPerArrangementLine) {
     out << "arrangement " << k + 1 << ":";
     for (int i = k; i < k + kPerArrangementLine; ++i)

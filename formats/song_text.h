@@ -8,6 +8,8 @@
 //   octave 4
 //   pages 3
 //   routing 17 18 19 20 21 22 23 24 25 10 11 12 13 14 15 16
+//   program 11 33                            MIDI channel 11 plays program 33
+//   program 5 1 drums                        channel 5 plays drums, kit 1
 //   arrangement 1: 1 2 3 RPT END ...      twenty entries a line, from entry 1
 //   voice 1 21 21 1A 00 F0 F0 0F 0F 00 00 0E   eleven bytes of FM channel 1
 //   table 1 sounds 0 1 2 3 4 5 6 7 8 speed 40

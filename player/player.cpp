@@ -48,6 +48,7 @@ void Player::play_arrangement() {
   N2 = 0;
   framed_window(7, 21, 80, 25, 0, 1);
   con.GOTOXY(1, 3);
+  send_midi_instruments();
   for (;;) {
     PG = start_entry;
     start_entry = 1;

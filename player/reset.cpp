@@ -36,6 +36,8 @@ void Player::NOLLAUS() {
   DSPRESET();
   for (auto& name : DIRRI) name.clear();
   for (int t = 1; t <= 16; ++t) ONOFF[t] = 1;
+  midi_program.fill(0);
+  midi_drums.fill(0);
   LATAASOUNDI();
   mark_song_clean();
 }

@@ -21,6 +21,12 @@ struct SongState {
   // Track routing: 1..16 MIDI channel, 17..25 FM channel 1..9, 26..38 silent.
   OffsetArray<uint8_t, 1, 16> KAMA;
   OffsetArray<uint8_t, 0, 16> ONOFF;  // track switches, 1 = on
+  // MIDI instruments of channels 1..16: a General MIDI program 1..128 (on a
+  // drum channel its drum kit), 0 for none, which sends nothing; and 1 for a
+  // channel besides 10 that plays drums. The song file carries them in a
+  // block after its fields, written only when one is set.
+  OffsetArray<uint8_t, 1, 16> midi_program;
+  OffsetArray<uint8_t, 1, 16> midi_drums;
 
   int16_t SIVU = 0;         // editor page 1..125
   int16_t Y1 = 0;           // cursor line 0..15

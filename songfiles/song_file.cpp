@@ -153,7 +153,8 @@ bool SongFiles::read_song_file(const std::string& dos_path, std::vector<uint8_t>
 }
 
 // The song file into the song variables, the table 1 and the voices of
-// channels 1..9 in order (DB is left at 10).
+// channels 1..9 in order (DB is left at 10); the MIDI channels hear their
+// instruments.
 song_image::Status SongFiles::take_song_file(const std::vector<uint8_t>& bytes, const std::string& name) {
   const song_image::Status status = song_image::decode(bytes, *this, *this);
   if (status != song_image::Status::kOk) return status;
@@ -163,6 +164,7 @@ song_image::Status SongFiles::take_song_file(const std::vector<uint8_t>& bytes, 
     set_ofs();
     DELLAAFM();
   }
+  send_midi_instruments();
   return status;
 }
 

@@ -10,6 +10,15 @@ constexpr uint8_t kMidiOutCommand = 0x38;
 constexpr uint8_t kReady = 0x7F;  // busy bit 7 clear, bits 0-6 set
 constexpr uint8_t kResetAnswer = 0xAA;
 
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kProgramChange = 0xC0;
+constexpr uint8_t kBankSelect = 0x00;
+// Bank select values: the melodic bank, and the rhythm bank that makes a
+// channel play drums.
+constexpr uint8_t kMelodicBank = 0x00;
+constexpr uint8_t kRhythmBank = 0x78;
+constexpr int kDrumChannel = 10;
+
 // A DSP answers its reset within microseconds and is ready again just as
 // fast; past these bounds there is no card.
 constexpr int kMaxResetAttempts = 100;
@@ -105,4 +114,39 @@ void SoundDriver::DSPRESET() {
     if (pc.in(kDspReadData) == kResetAnswer) return;
   }
   dsp_gone();
+}
+
+// One MIDI byte through the DSP: command 0x38, then the byte.
+void SoundDriver::midi_out(uint8_t byte) {
+  ASETACOMMAND();
+  ODOTABITTI();
+  dsp_write(byte);
+  ODOTABITTI();
+}
+
+void SoundDriver::midi_message(uint8_t status, uint8_t data1, uint8_t data2) {
+  midi_out(status);
+  midi_out(data1);
+  midi_out(data2);
+}
+
+bool SoundDriver::is_drum_channel(int channel) const { return channel == kDrumChannel || midi_drums[channel] == 1; }
+
+// The instrument of a MIDI channel 1..16: a channel marked as drums selects
+// the rhythm bank first (channel 10 plays drums without asking), a melodic
+// one the melodic bank, then the program or drum kit; a channel with
+// neither a program nor a mark sends nothing.
+void SoundDriver::send_midi_instrument(int channel) {
+  const uint8_t program = midi_program[channel];
+  const bool marked = channel != kDrumChannel && midi_drums[channel] == 1;
+  if (program == 0 && !marked) return;
+  const uint8_t ch = static_cast<uint8_t>(channel - 1);
+  if (channel != kDrumChannel)
+    midi_message(static_cast<uint8_t>(kControlChange | ch), kBankSelect, marked ? kRhythmBank : kMelodicBank);
+  midi_out(static_cast<uint8_t>(kProgramChange | ch));
+  midi_out(static_cast<uint8_t>(program == 0 ? 0 : program - 1));
+}
+
+void SoundDriver::send_midi_instruments() {
+  for (int channel = 1; channel <= 16; ++channel) send_midi_instrument(channel);
 }

@@ -25,17 +25,22 @@ class SoundDriver : public Listing, public SoundState {
   void key_off(uint8_t ch);    // 0xB0 write of a key-off on chip channel ch
 
   // --- MIDI through the DSP (sound/midi_dsp.cpp) ---
-  void ASETACOMMAND();            // ASETACOMMAND: DSP command 0x38, MIDI output of the next byte
-  void ODOTABITTI();              // ODOTABITTI: waits until the DSP's write status reads 0x7F
-  void KANAVA();                  // KANAVA: the note-on status of track X's MIDI channel
-  void SAMMUTA();                 // SAMMUTA: the note-off status of track X's MIDI channel
-  void LAITANUOTTI();             // LAITANUOTTI: the note-on note NUOT
-  void LAITANUOTTI2();            // LAITANUOTTI2: the note-off note X2
-  void VOLUME();                  // VOLUME: note-on velocity 64
-  void MIN();                     // MIN: note-off velocity 0
-  void MIDION();                  // MIDION: the note-on of track X with note NUOT
-  void MIDIOFF();                 // MIDIOFF: the note-off of track X with note X2, then the long wait
-  void DSPRESET();                // DSPRESET: resets the DSP until it answers 0xAA
+  void ASETACOMMAND();          // ASETACOMMAND: DSP command 0x38, MIDI output of the next byte
+  void ODOTABITTI();            // ODOTABITTI: waits until the DSP's write status reads 0x7F
+  void KANAVA();                // KANAVA: the note-on status of track X's MIDI channel
+  void SAMMUTA();               // SAMMUTA: the note-off status of track X's MIDI channel
+  void LAITANUOTTI();           // LAITANUOTTI: the note-on note NUOT
+  void LAITANUOTTI2();          // LAITANUOTTI2: the note-off note X2
+  void VOLUME();                // VOLUME: note-on velocity 64
+  void MIN();                   // MIN: note-off velocity 0
+  void MIDION();                // MIDION: the note-on of track X with note NUOT
+  void MIDIOFF();               // MIDIOFF: the note-off of track X with note X2, then the long wait
+  void DSPRESET();              // DSPRESET: resets the DSP until it answers 0xAA
+  void midi_out(uint8_t byte);  // one MIDI byte: command 0x38, the byte, each waited for
+  void midi_message(uint8_t status, uint8_t data1, uint8_t data2);  // a three-byte MIDI message
+  bool is_drum_channel(int channel) const;                          // channel 10, or one marked as drums
+  void send_midi_instrument(int channel);                           // the bank and program of a MIDI channel 1..16
+  void send_midi_instruments();   // every channel's that has one; a channel without sends nothing
   void dsp_write(uint8_t value);  // one byte to 0x22C, unless the DSP is missing
   void dsp_gone();                // the DSP stopped answering: MIDI off, user told once
 

@@ -123,6 +123,15 @@ TEST_F(UndoTest, EveryKindOfChangeIsUndoneAndRedoneWhole) {
        },
        "Undo: voices"},
       {"song name", none, [this] { click(464, 8, "TUNE\r"); }, "Undo: song name"},
+      {"MIDI programs", none,
+       [this] {
+         key(16);  // Ctrl-P
+         press(key::kRight);
+         press(key::kDown);
+         press(key::kInsert);
+         key(key::kEsc);
+       },
+       "Undo: MIDI programs"},
       {"delete", none,
        [this] {
          press(key::kAltD);

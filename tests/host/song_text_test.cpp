@@ -147,6 +147,41 @@ TEST(SongText, RawBytesAfterTheRowsFollowAChangedPageCount) {
   EXPECT_EQ(song_text::from_text(older).song_file, song);
 }
 
+TEST(SongText, MidiInstrumentsAreProgramLinesAndComeBackByteForByte) {
+  const fs::path demo = fs::path(SAMBRE_BUNDLED_DRIVE) / "editor" / "songdata" / "DEMO1.sod";
+  const std::vector<uint8_t> plain = read_bytes(demo);
+  song_image::MidiInstruments midi;
+  midi.program[10] = 33;
+  midi.program[11] = 49;
+  midi.drums[4] = 1;
+  std::vector<uint8_t> song = plain;
+  const std::vector<uint8_t> block = song_image::midi_block(midi);
+  song.insert(song.end(), block.begin(), block.end());
+  const std::string text = song_text::to_text(song, "DEMO1");
+  const std::vector<std::string> lines = lines_of(text);
+  auto routing =
+      std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("routing", 0) == 0; });
+  ASSERT_NE(routing, lines.end());
+  EXPECT_EQ(*(routing + 1), "program 5 none drums");
+  EXPECT_EQ(*(routing + 2), "program 11 33");
+  EXPECT_EQ(*(routing + 3), "program 12 49");
+  EXPECT_EQ(text.find("\nbytes "), std::string::npos) << "the block needs no raw bytes";
+  EXPECT_EQ(round_trip(song), song);
+  // Padding after the block, and a block that is none, stay raw bytes.
+  std::vector<uint8_t> padded = song;
+  padded.insert(padded.end(), 5, 0x1A);
+  EXPECT_EQ(round_trip(padded), padded);
+  std::vector<uint8_t> empty_block = plain;
+  const std::vector<uint8_t> none = song_image::midi_block({});
+  empty_block.insert(empty_block.end(), none.begin(), none.end());
+  EXPECT_EQ(round_trip(empty_block), empty_block);
+  // Program lines taken out leave the song as it was, block and all gone.
+  std::string without;
+  for (const std::string& line : lines)
+    if (line.rfind("program", 0) != 0) without += line + "\n";
+  EXPECT_EQ(song_text::from_text(without).song_file, plain);
+}
+
 TEST(SongText, TrailingBlanksCutByAnEditorReadTheSame) {
   const fs::path demo = fs::path(SAMBRE_BUNDLED_DRIVE) / "editor" / "songdata" / "DEMO1.sod";
   const std::vector<uint8_t> song = read_bytes(demo);
@@ -178,6 +213,10 @@ TEST(SongText, ErrorsNameLineAndColumn) {
        "line 3, column 39: \"XY\" is not a byte of two hex digits"},
       {head + "arrangement 195: 1 2 3 4 5 6 7\n", "line 3, column 30: the arrangement has 200 entries"},
       {head + "tempo 5\n", "line 3, column 1: unknown line \"tempo\""},
+      {head + "program 17 1\n", "line 3, column 9: \"17\" is not a number from 1 to 16"},
+      {head + "program 3 0\n", "line 3, column 11: \"0\" is not a number from 1 to 128"},
+      {head + "program 3 5 drum\n", "line 3, column 13: \"drums\" or nothing expected"},
+      {head + "program 3\n", "line 3, column 1: program wants a channel, a program and maybe \"drums\""},
       {head + "page 1\n00 C 4 -   -\n", "line 4, column 8: \"-  \" is not a note"},
       {head + "page 1\n00 C 4x -\n", "line 4, column 7: cells are parted by one blank"},
       {head + "bytes 218 05\n", "the bytes lines leave no song file: file too short"},
