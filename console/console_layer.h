@@ -29,6 +29,9 @@ struct ProgramOptions {
   // How often at most the editor writes a song with unsaved changes to the
   // rescue file; 0: never.
   double autosave_ms = 0;
+  // FM notes at the equal-tempered pitch of their note byte as MIDI plays
+  // it (A 4 = 440 Hz), instead of the driver's frequency table.
+  bool fm_concert_tuning = false;
 };
 
 class ConsoleLayer {

@@ -1,4 +1,6 @@
 // FM synthesizer driver: the only code that writes the OPL2 ports.
+#include <cmath>
+
 #include "sound/sound_driver.h"
 
 namespace {
@@ -24,6 +26,12 @@ constexpr uint8_t kSemitoneLow[12] = {0, 15, 32, 48, 66, 86, 106, 128, 150, 175,
 
 constexpr uint8_t kTopBlock = 7;
 constexpr int kMaxFrequencyNumber = 1023;
+
+// The chip's sample rate, its clock over 72: a frequency number F in block
+// B sounds at F x rate / 2^(20 - B) Hz.
+constexpr double kChipRateHz = 3579545.0 / 72.0;
+constexpr double kConcertA4Hz = 440.0;
+constexpr int kMidiA4 = 69;
 
 }  // namespace
 
@@ -66,6 +74,28 @@ void SoundDriver::FMOUT() {
   if (LF <= 11) LF = kSemitoneLow[LF];
   // A byte outside the notes keeps the block before it, which may be 8 or 9.
   if (BEMR >= 8) fold_into_top_block();
+  if (options.fm_concert_tuning && note >= 24 && note <= 120) tune_to_concert_pitch();
+}
+
+// The note byte's equal-tempered pitch, as a MIDI note of that number
+// sounds: the lowest block whose frequency numbers reach it, for the finest
+// steps. Notes above the chip's highest pitch (block 7, number 1023, about
+// 6.2 kHz) stay there. HH is chosen as for the top blocks, so that HH + 33
+// and HH + 1 carry block, high frequency bits and key bit.
+void SoundDriver::tune_to_concert_pitch() {
+  const double pitch_hz = kConcertA4Hz * std::pow(2.0, (NUOTTINUM - kMidiA4) / 12.0);
+  int block = 0;
+  long number = 0;
+  for (; block <= kTopBlock; ++block) {
+    number = std::lround(pitch_hz * std::ldexp(1.0, 20 - block) / kChipRateHz);
+    if (number <= kMaxFrequencyNumber) break;
+  }
+  if (block > kTopBlock) {
+    block = kTopBlock;
+    number = kMaxFrequencyNumber;
+  }
+  LF = static_cast<uint8_t>(number & 0xFF);
+  HH = static_cast<uint8_t>((block << 2) + (number >> 8) - 1);
 }
 
 // Blocks 8 and 9 do not fit the three block bits of 0xB0: the note is

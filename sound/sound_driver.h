@@ -11,18 +11,19 @@ class SoundDriver : public Listing, public SoundState {
   using Listing::Listing;
 
   // --- FM driver (sound/fm_driver.cpp) ---
-  void DELLAAFM();             // DELLAAFM: loads the voice XB[DB] into FM channel DB, then writes 0xBD
-  void FMOUT();                // FMOUT: block HH and low frequency byte LF of note byte NUOTTINUM
-  void SOITAFM();              // SOITAFM: keys on the note of FMOUT on the FM channel of track X
-  void FMOFF();                // FMOFF: keys off the FM channel of track X
-  void TESTAAON();             // TESTAAON: keys on the note of FMOUT on FM channel DB
-  void TESTAAOFF();            // TESTAAOFF: keys off FM channel DB
-  void W();                    // W: the long busy wait after a data write that keys a note
-  void J();                    // J: the short busy wait between the writes of a voice load
-  void set_ofs();              // OFS for DB: 0, 5 if 3 < DB < 7, 10 if 6 < DB < 10
-  void fold_into_top_block();  // notes of blocks 8 and 9 played in block 7
-  void key_on(uint8_t ch);     // 0xA0/0xB0 writes of a key-on on chip channel ch
-  void key_off(uint8_t ch);    // 0xB0 write of a key-off on chip channel ch
+  void DELLAAFM();               // DELLAAFM: loads the voice XB[DB] into FM channel DB, then writes 0xBD
+  void FMOUT();                  // FMOUT: block HH and low frequency byte LF of note byte NUOTTINUM
+  void SOITAFM();                // SOITAFM: keys on the note of FMOUT on the FM channel of track X
+  void FMOFF();                  // FMOFF: keys off the FM channel of track X
+  void TESTAAON();               // TESTAAON: keys on the note of FMOUT on FM channel DB
+  void TESTAAOFF();              // TESTAAOFF: keys off FM channel DB
+  void W();                      // W: the long busy wait after a data write that keys a note
+  void J();                      // J: the short busy wait between the writes of a voice load
+  void set_ofs();                // OFS for DB: 0, 5 if 3 < DB < 7, 10 if 6 < DB < 10
+  void fold_into_top_block();    // notes of blocks 8 and 9 played in block 7
+  void tune_to_concert_pitch();  // HH and LF of note NUOTTINUM at its equal-tempered pitch
+  void key_on(uint8_t ch);       // 0xA0/0xB0 writes of a key-on on chip channel ch
+  void key_off(uint8_t ch);      // 0xB0 write of a key-off on chip channel ch
 
   // --- MIDI through the DSP (sound/midi_dsp.cpp) ---
   void ASETACOMMAND();          // ASETACOMMAND: DSP command 0x38, MIDI output of the next byte

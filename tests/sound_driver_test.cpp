@@ -1,4 +1,6 @@
 // FM driver, MIDI through the DSP and the DSP reset, at register level.
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "tests/harness.h"
@@ -130,6 +132,37 @@ TEST_F(SoundDriverTest, NotesOfBlocksEightAndNineKeyOnInBlockSeven) {
     EXPECT_TRUE(fm.writes[1].value & 0x20) << "key-on after " << int(after);
     EXPECT_FALSE(fm.writes[2].value & 0x20) << "key-off after " << int(after);
   }
+}
+
+// Concert tuning: each note byte keys on at the pitch a MIDI note of that
+// number has, as near as the chip's ten-bit frequency numbers come (half a
+// step of them, under 1.7 cents, up to the chip's highest pitch; the A and
+// C notes within a cent); key-on keys on and key-off keys off.
+TEST_F(SoundDriverTest, ConcertTuningKeysNotesOnAtEqualTemperament) {
+  ProgramOptions options;
+  options.fm_concert_tuning = true;
+  make_program(options);
+  p().DB = 1;
+  for (int n = 24; n <= 120; ++n) {
+    note(static_cast<uint8_t>(n));
+    fm.writes.clear();
+    p().TESTAAON();
+    p().TESTAAOFF();
+    ASSERT_EQ(fm.writes.size(), 3u);
+    const uint8_t on = fm.writes[1].value, off = fm.writes[2].value;
+    const int number = fm.writes[0].value | ((on & 3) << 8);
+    const int block = (on >> 2) & 7;
+    const double hz = number * (3579545.0 / 72.0) / std::ldexp(1.0, 20 - block);
+    const double wanted_hz = std::min(440.0 * std::pow(2.0, (n - 69) / 12.0), 1023 * 3579545.0 / 72.0 / 8192);
+    const double cents = std::fabs(1200 * std::log2(hz / wanted_hz));
+    EXPECT_LE(std::fabs(number - number * wanted_hz / hz), 0.5) << "the nearest number, note " << n;
+    EXPECT_LT(cents, 1.7) << "note " << n;
+    if (n == 57 || n == 69 || n == 72 || n == 93) EXPECT_LT(cents, 1.0) << "note " << n;
+    EXPECT_TRUE(on & 0x20) << n;
+    EXPECT_EQ(off, on & ~0x20) << n;
+  }
+  note(72);
+  EXPECT_EQ(p().BEMR, 5) << "the block of the table stays for the bytes that are no note";
 }
 
 TEST_F(SoundDriverTest, TrackNotesGoToTheTracksFmChannel) {

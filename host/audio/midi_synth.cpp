@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
+constexpr int kBankSelect = 0;
+constexpr int kRhythmBank = 0x78;  // a channel that selects it plays drums
+constexpr int kDrumChannel = 9;    // channel 10 always does
+
 // FluidSynth's messages would land on the terminal; its errors are read
 // back through fluid_synth_error paths instead.
 void quiet_log(int, const char*, void*) {}
@@ -39,7 +43,7 @@ std::string soundfont_problem(const std::string& path) {
   return {};
 }
 
-MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont) {
+MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) : level_(kBalancedLevel * gain) {
   silence_fluid_logging();
   const std::string path = soundfont.empty() ? default_soundfont() : soundfont;
   if (!std::filesystem::is_regular_file(path)) {
@@ -89,6 +93,8 @@ void MidiSynth::message(const MidiMessage& m) {
       fluid_synth_key_pressure(synth_, ch, m.data1, m.data2);
       break;
     case 0xB0:
+      if (m.data1 == kBankSelect && ch != kDrumChannel)
+        fluid_synth_set_channel_type(synth_, ch, m.data2 == kRhythmBank ? CHANNEL_TYPE_DRUM : CHANNEL_TYPE_MELODIC);
       fluid_synth_cc(synth_, ch, m.data1, m.data2);
       break;
     case 0xC0:
@@ -112,8 +118,9 @@ float MidiSynth::render_add(float* stereo, int frames) {
   fluid_synth_write_float(synth_, frames, buffer.data(), 0, 2, buffer.data(), 1, 2);
   float peak = 0.0f;
   for (size_t i = 0; i < buffer.size(); ++i) {
-    stereo[i] += buffer[i];
-    peak = std::max(peak, std::fabs(buffer[i]));
+    const float sample = level_ * buffer[i];
+    stereo[i] += sample;
+    peak = std::max(peak, std::fabs(sample));
   }
   return peak;
 }

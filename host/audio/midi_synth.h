@@ -12,6 +12,12 @@ struct _fluid_synth_t;
 
 namespace host {
 
+// The level the synthesizer's output is raised by, so that a note at
+// velocity 64 on the default soundfont's piano is as loud as an FM note of
+// the bundled drive's first sound at the same pitch (RMS over the first
+// second of each, within a decibel): the songs' MIDI and FM parts balance.
+constexpr float kBalancedLevel = 6.8f;  // +16.7 dB
+
 // The soundfont the synthesizer uses when none is named.
 std::string default_soundfont();
 // Why the file cannot serve as a soundfont ("no soundfont FILE", "FILE is
@@ -20,7 +26,8 @@ std::string soundfont_problem(const std::string& path);
 
 class MidiSynth {
  public:
-  MidiSynth(int rate_hz, const std::string& soundfont);
+  // gain scales the synthesizer's balanced level (see kBalancedLevel).
+  MidiSynth(int rate_hz, const std::string& soundfont, float gain = 1.0f);
   ~MidiSynth();
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
@@ -41,6 +48,7 @@ class MidiSynth {
   _fluid_synth_t* synth_ = nullptr;
   MidiParser parser_;
   std::string error_;
+  float level_ = 1.0f;  // the factor the synthesizer's output is added with
 };
 
 }  // namespace host

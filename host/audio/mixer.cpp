@@ -8,7 +8,8 @@ namespace host {
 SoundEngine::SoundEngine(const SoundEngineConfig& config)
     : config_(config), fm_(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent) {
   if (config_.midi_synth)
-    synth_ = std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent);
+    synth_ =
+        std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent, config_.synth_gain);
 }
 
 SoundEngine::~SoundEngine() = default;

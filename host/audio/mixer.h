@@ -31,10 +31,10 @@ namespace host {
 struct SoundEngineConfig {
   int rate_hz = 48000;
   OplCore core = OplCore::nuked;
-  bool midi_synth = false;  // mix the built-in MIDI synthesizer in
-  std::string soundfont;    // empty: the default soundfont
-  float fm_gain = 1.0f;     // full-scale chip output maps to this
-  float synth_gain = 1.0f;
+  bool midi_synth = false;       // mix the built-in MIDI synthesizer in
+  std::string soundfont;         // empty: the default soundfont
+  float fm_gain = 1.0f;          // full-scale chip output maps to this
+  float synth_gain = 1.0f;       // the synthesizer's level against the one balanced with FM
   bool rest_when_silent = true;  // compute nothing while all is silent
 };
 

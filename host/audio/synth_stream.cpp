@@ -13,8 +13,8 @@ constexpr int kQuietCellsToRest = 8;   // about 0.17 s at 48 kHz
 constexpr float kInaudible = 1.0e-6f;  // -120 dB: a rung-out reverb
 }  // namespace
 
-SynthStream::SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent)
-    : synth_(rate_hz, soundfont), rate_hz_(rate_hz), rest_when_silent_(rest_when_silent) {}
+SynthStream::SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent, float gain)
+    : synth_(rate_hz, soundfont, gain), rate_hz_(rate_hz), rest_when_silent_(rest_when_silent) {}
 
 void SynthStream::add(double time_ms, uint8_t byte) { pending_.push_back({time_ms, byte}); }
 

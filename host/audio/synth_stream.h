@@ -14,7 +14,8 @@ namespace host {
 
 class SynthStream {
  public:
-  SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent = true);
+  // gain: the synthesizer's level against its balanced one.
+  SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent = true, float gain = 1.0f);
 
   bool ok() const { return synth_.ok(); }
   const std::string& error() const { return synth_.error(); }

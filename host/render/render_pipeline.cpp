@@ -128,7 +128,8 @@ void RenderPipeline::start_synth_lane() {
       },
       &Block::synth_done,
       [this, loaded] {
-        synth_ = std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent);
+        synth_ = std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent,
+                                               config_.synth_gain);
         loaded->set_value();
       });
 }
