@@ -112,12 +112,12 @@ class SoundWriter {
     for (const char* extension : {".bn0", ".sbi"}) {
       const std::string dos_path = folder_ + name + extension;
       if (drives_.stat(dos_path).exists) {
-        error = dos_path + " is there already";
+        error = host_place(drives_, dos_path) + " is there already";
         return false;
       }
       const pc::WriteResult result = drives_.write(dos_path, bytes);
       if (!result.ok()) {
-        error = "cannot write " + dos_path + (result.error.empty() ? "" : ": " + result.error);
+        error = "cannot write " + host_place(drives_, dos_path) + (result.error.empty() ? "" : ": " + result.error);
         return false;
       }
       written_.push_back(dos_path);
@@ -161,9 +161,10 @@ int import_instruments(const Options& options) {
   program_options.params = options.params;
   Listing listing(pc, program_options);
   listing.LOADER2();
-  if (!listing.has_drive()) return fail("no configuration file \\editor\\editor.dat names the drive");
+  if (!listing.has_drive())
+    return fail("no configuration file " + host_place(pc.drives, "\\editor\\editor.dat") + " names the drive");
   const std::string folder = listing.sound_folder();
-  if (!pc.drives.is_directory(folder)) return fail("there is no sound folder " + folder);
+  if (!pc.drives.is_directory(folder)) return fail("there is no sound folder " + host_place(pc.drives, folder));
 
   const std::vector<std::string> sounds = listed(pc.drives, folder, ".bn0");
   std::set<std::string> taken(sounds.begin(), sounds.end());
@@ -193,7 +194,8 @@ int import_instruments(const Options& options) {
   }
   writer.commit();
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
-  std::printf("Wrote %zu sound%s (.bn0 and .sbi) into %s\n", count, count == 1 ? "" : "s", folder.c_str());
+  std::printf("Wrote %zu sound%s (.bn0 and .sbi) into %s\n", count, count == 1 ? "" : "s",
+              host_place(pc.drives, folder).c_str());
   return 0;
 }
 

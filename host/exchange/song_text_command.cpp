@@ -61,9 +61,16 @@ int print_song_text(const Options& options) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// DOS names know no case: NAME.SOD is a song file as NAME.sod is.
+static bool has_song_extension(const fs::path& file) {
+  std::string extension = file.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".sod";
+}
+
 int write_song_from_text(const Options& options) {
   const fs::path out = options.out;
-  if (out.extension() != ".sod" || !song_image::is_song_file_name(out.stem().string())) {
+  if (!has_song_extension(out) || !song_image::is_song_file_name(out.stem().string())) {
     return fail("--out wants a song file NAME.sod with a DOS name of 1 to 8 letters or digits, got " + out.string());
   }
   if (song_image::is_rescue_name(out.stem().string()))

@@ -137,4 +137,16 @@ std::string setup_drives(const Options& options, pc::Drives& drives, std::vector
   return {};
 }
 
+std::string host_place(const pc::Drives& drives, const std::string& dos_path) {
+  const std::optional<std::string> resolved = drives.resolve(dos_path);
+  if (!resolved) return dos_path;
+  std::string place = *resolved;
+  if (!dos_path.empty() && (dos_path.back() == '\\' || dos_path.back() == '/') && place.back() != '/') place += '/';
+  const char* home = std::getenv("HOME");
+  const std::string home_folder = home != nullptr && *home != '\0' ? std::string(home) + "/" : "";
+  if (!home_folder.empty() && home_folder != "//" && place.rfind(home_folder, 0) == 0)
+    place = "~/" + place.substr(home_folder.size());
+  return place;
+}
+
 }  // namespace host

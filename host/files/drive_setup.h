@@ -30,4 +30,9 @@ std::vector<std::string> fill_user_drive(const std::filesystem::path& from, cons
 // notices, as lines for the start-up screen.
 std::string setup_drives(const Options& options, pc::Drives& drives, std::vector<std::string>* notices = nullptr);
 
+// A place on the drives as messages outside the editor's screens name it:
+// its host path (the home folder as "~", a folder with its closing "/"),
+// not the DOS path the screens show.
+std::string host_place(const pc::Drives& drives, const std::string& dos_path);
+
 }  // namespace host

@@ -215,7 +215,7 @@ std::optional<SongPlace> find_song(const Listing& listing, const pc::Drives& dri
     return SongPlace{fs::path(*drives.resolve(dos_path)), dos_path};
   std::error_code ec;
   if (fs::is_regular_file(wanted, ec)) return SongPlace{fs::path(wanted), ""};
-  error = "no song " + wanted + " in the song folder " + folder + " and no song file of that path";
+  error = "no song " + wanted + " in the song folder " + host_place(drives, folder) + " and no song file of that path";
   return std::nullopt;
 }
 

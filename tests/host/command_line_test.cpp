@@ -72,6 +72,13 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, OptionsAsLinuxUsersTypeThemAndTheirExitCodes) {
   const std::string wav = path("x.wav");
+  // An instrument file: its signature, a name of 32 bytes, the eleven voice
+  // bytes and five unused ones.
+  const std::string sbi = path("LEAD.sbi");
+  std::string instrument = std::string("SBI\x1a") + "lead" + std::string(28, '\0') + std::string(16, '\x21');
+  std::ofstream(sbi, std::ios::binary) << instrument;
+  const std::string text = path("demo1.txt");
+  std::ofstream(text) << run_binary(dir, {"--to-text=DEMO1"}).out;
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -98,8 +105,19 @@ TEST_F(CommandLineTest, OptionsAsLinuxUsersTypeThemAndTheirExitCodes) {
       {{"--from-text=a.txt"}, 2, "sambrelovintrax: --from-text needs --out=NAME.sod"},
       {{"--render=DEMO1", "--out=" + wav, "--no-mouse"}, 2, "sambrelovintrax: --no-mouse is not used by --render"},
       {{"--import=a.sbi", "--seconds=3"}, 2, "sambrelovintrax: --seconds is not used by --import"},
+      // A song file's extension in any case, for every option that takes one.
+      {{"--from-text=" + text, "--out=" + path("COPY.SOD")}, 0, ""},
+      {{"--from-text=" + text, "--out=" + path("Other.Sod")}, 0, ""},
+      {{"--to-text=" + path("COPY.SOD")}, 0, "name COPY"},
+      {{"--render=" + path("Other.Sod"), "--out=" + wav, "--seconds=1"}, 0, ""},
+      {{"--render=demo1.SOD", "--out=" + wav, "--seconds=1"}, 0, ""},
       // A job that fails is 1.
-      {{"--render=nosuch", "--out=" + wav}, 1, "sambrelovintrax: no song nosuch"},
+      {{"--render=nosuch", "--out=" + wav},
+       1,
+       "sambrelovintrax: no song nosuch in the song folder ~/data/sambrelovintrax/editor/songdata/ and no song "
+       "file of that path"},
+      // Outside the editor's screens a place is the host's, not the DOS path.
+      {{"--import=" + sbi}, 0, "Wrote 1 sound (.bn0 and .sbi) into ~/data/sambrelovintrax/editor/sound/\n"},
       {{"--import=" + path("missing.sbi")}, 1, "sambrelovintrax: "},
       {{"--to-text=" + path("missing.sod")}, 1, "sambrelovintrax: "},
   };

@@ -251,8 +251,11 @@ TEST_F(RenderTest, SongOfTheSongFolderIsFoundByName) {
   }
   testing::internal::CaptureStderr();
   EXPECT_EQ(render_file("other", drive_path("out.wav")), 1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("no song other in the song folder C:\\editor\\songdata\\"),
-            std::string::npos);
+  // Outside the editor the song folder is named as the host has it.
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("no song other in the song folder "), std::string::npos) << told;
+  EXPECT_NE(told.find("editor/songdata/ and no song file of that path"), std::string::npos) << told;
+  EXPECT_EQ(told.find("C:\\"), std::string::npos) << told;
 }
 
 // A song file outside the drive is read through a drive letter of its own
