@@ -54,7 +54,7 @@ class Editor : public SongFiles {
   void run_command_column(int y);  // a click in the command column runs the command of its row
   void select_cell(int x, int y);  // a click on a note cell moves the cursor there
   void toggle_switch_at(int x);    // a click on a track's switch block toggles it
-  void ask_song_name();            // a click on the song name asks for a new one
+  void ask_song_name();            // a click on the song name (or Ctrl-N) asks for a new one
   void wait_release_or_repeat();   // a click waits for the button to come up, or repeats
   // --- list screens (editor/list_screen.cpp) ---
   // A list screen: draw, then redraw the list, then passes that hand each

@@ -20,6 +20,7 @@ int cursor_song_row(int16_t page, int16_t line) { return std::clamp((page - 1) *
 
 constexpr uint8_t kCtrlZ = 26, kCtrlY = 25;  // undo and redo as the first key
 constexpr uint8_t kCtrlP = 16;               // the MIDI programs screen as the first key
+constexpr uint8_t kCtrlN = 14;               // a new song name, as a click on the name asks
 
 bool is_note_key(uint8_t ch) { return (ch >= 'A' && ch <= 'G') || ch == '.' || ch == ' '; }
 
@@ -63,6 +64,10 @@ void Editor::READCHAR() {
     // runs no command.
     VA = 0;
     CH = 255;
+    return;
+  }
+  if (CH == kCtrlN) {
+    ask_song_name();
     return;
   }
   VA = 1;

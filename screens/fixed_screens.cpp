@@ -36,8 +36,8 @@ constexpr std::array<const char*, 21> kHelpRows = {
     " Alt D   - Delete song (memory) |  name. The right button leaves",
     " Alt L   - Load song            |  a screen and stops playing.",
     " Alt P   - Play song            |",
-    " Alt T   - Goto table     ______|______  Ctrl Z  - Undo",
-    " Alt W   - Save song      |   E S C    |  Ctrl Y  - Redo",
+    " Alt T   - Goto table     ______|______  Ctrl Z/Y - Undo/Redo",
+    " Alt W   - Save song      |   E S C    |  Ctrl N   - New song name",
     " Alt S   - Sound edit     |  E X I T   |",
 };
 

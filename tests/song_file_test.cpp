@@ -522,6 +522,49 @@ TEST_F(SongFileTest, WritingOverAnotherSongsFileAsksFirst) {
   EXPECT_EQ(read_file("editor/songdata/OTHER.sod"), image());
 }
 
+// Ctrl-N, as the editor's first key, asks for a new name as a click on the
+// song name does; the next Alt-W writes the loaded song under it, asking
+// first when that is another song's file, and the loaded file stays as it
+// was.
+TEST_F(SongFileTest, CtrlNGivesALoadedSongANewNameForAltW) {
+  prog->N[0][1] = 60;
+  const std::vector<uint8_t> loaded = image();
+  put_song("LOADED.sod", loaded);
+  const std::vector<uint8_t> other = std::vector<uint8_t>(file_size(0), 7);
+  put_song("OTHER.sod", other);
+  prog->HVA = 1;
+  auto pass = [&] { ASSERT_TRUE(run([&] { prog->command_pass(); })); };
+  press(key::kAltL);
+  key(key::kEnter);  // LOADED, the first of the list
+  pass();
+  ASSERT_EQ(prog->NAME, "LOADED");
+
+  key(14);
+  step([&](pc::Pc&) { EXPECT_EQ(text(9, 5, 17), " New song name : "); });
+  type("NEW\r");
+  pass();
+  EXPECT_EQ(prog->NAME, "NEW");
+  type("d4");
+  press(key::kAltW);
+  pass();
+  EXPECT_EQ(read_file("editor/songdata/NEW.sod"), image());
+  EXPECT_NE(image(), loaded);
+  EXPECT_EQ(read_file("editor/songdata/LOADED.sod"), loaded);
+  EXPECT_FALSE(file_exists("editor/songdata/LOADED.bak"));
+
+  key(14);
+  type("OTHER\r");
+  pass();
+  press(key::kAltW);
+  step([&](pc::Pc&) { EXPECT_EQ(trimmed(row(25)), " OTHER.sod exists. Overwrite? (Y/N)"); });
+  key('y');
+  pass();
+  EXPECT_EQ(read_file("editor/songdata/OTHER.sod"), image());
+  EXPECT_EQ(read_file("editor/songdata/OTHER.bak"), other);
+  EXPECT_EQ(read_file("editor/songdata/LOADED.sod"), loaded);
+  EXPECT_TRUE(host.script_done());
+}
+
 // Each write keeps the file before it as NAME.bak and the older ones as
 // NAME.b01 (newest) .. NAME.b09; the oldest goes first. Songs are listed
 // without them; the rescue file keeps its versions the same way.

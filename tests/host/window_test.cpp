@@ -286,6 +286,7 @@ TEST(WindowKeys, KeysBecomeThePcKeys) {
       {SDLK_TAB, 0, E::character(9)},
       {SDLK_TAB, KMOD_LSHIFT, E::extended(15)},
       {SDLK_c, KMOD_LCTRL, E::character(3)},
+      {SDLK_n, KMOD_RCTRL, E::character(14)},
       {SDLK_c, 0, std::nullopt},
       {SDLK_c, KMOD_LSHIFT, std::nullopt},
       {SDLK_4, 0, std::nullopt},
