@@ -92,8 +92,8 @@ class LiveSound : public SoundOutputs {
     }
     pc_.fm_port.add_sink(engine_.get());
     pc_.dsp.add_sink(engine_.get());
-    notices.push_back(startup_notice("Audio: " + description + ", FM core " + opl_core_name(core) + ", latency " +
-                                     std::to_string(std::lround(audio_->latency_ms())) + " ms"));
+    for (const std::string& line : audio_notices(description, opl_core_name(core), audio_->latency_ms()))
+      notices.push_back(line);
   }
 
   void open_midi(const std::string& midi, const Options& options, std::vector<std::string>& notices) {

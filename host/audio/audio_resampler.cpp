@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <numeric>
+#include <tuple>
 
 namespace host {
 
@@ -14,9 +15,10 @@ namespace {
 // High quality: about 130 dB of signal-to-noise, flat to 91% of the lower
 // Nyquist frequency. The smallest transform blocks halve the look-ahead
 // (8 ms instead of 19 ms from 49716 to 48000 Hz) for a fraction more time.
-soxr* make_soxr(int64_t in_rate_hz, int64_t out_rate_hz) {
+soxr* make_soxr(int64_t in_rate_hz, int64_t out_rate_hz, Resampler::Phase phase) {
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | SOXR_LINEAR_PHASE, 0);
+  const unsigned long phase_flag = phase == Resampler::Phase::minimum ? SOXR_MINIMUM_PHASE : SOXR_LINEAR_PHASE;
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ | phase_flag, 0);
   soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   runtime.log2_min_dft_size = 6;
   runtime.log2_large_dft_size = 10;
@@ -32,9 +34,9 @@ int64_t input_position(int64_t m, int64_t in_rate_hz, int64_t out_rate_hz) { ret
 // The library hands out its output in blocks: how far the input must run
 // ahead of an output frame before that frame comes out, found by feeding a
 // second of input a few samples at a time. Once per pair of rates.
-int64_t measure_lookahead(int64_t in_rate_hz, int64_t out_rate_hz) {
+int64_t measure_lookahead(int64_t in_rate_hz, int64_t out_rate_hz, Resampler::Phase phase) {
   constexpr int kStep = 4;
-  soxr* s = make_soxr(in_rate_hz, out_rate_hz);
+  soxr* s = make_soxr(in_rate_hz, out_rate_hz, phase);
   if (!s) return 0;
   std::vector<float> in(kStep, 0.0f), out(static_cast<size_t>(out_rate_hz));
   int64_t fed = 0, got = 0, worst = 0;
@@ -50,26 +52,28 @@ int64_t measure_lookahead(int64_t in_rate_hz, int64_t out_rate_hz) {
   return worst + kStep;
 }
 
-int64_t shared_lookahead(int64_t in_rate_hz, int64_t out_rate_hz) {
+int64_t shared_lookahead(int64_t in_rate_hz, int64_t out_rate_hz, Resampler::Phase phase) {
   static std::mutex mutex;
-  static std::map<std::pair<int64_t, int64_t>, int64_t> lookaheads;
+  static std::map<std::tuple<int64_t, int64_t, Resampler::Phase>, int64_t> lookaheads;
   const std::lock_guard<std::mutex> lock(mutex);
-  auto found = lookaheads.find({in_rate_hz, out_rate_hz});
+  const auto key = std::make_tuple(in_rate_hz, out_rate_hz, phase);
+  auto found = lookaheads.find(key);
   if (found != lookaheads.end()) return found->second;
-  const int64_t lookahead = measure_lookahead(in_rate_hz, out_rate_hz);
-  lookaheads[{in_rate_hz, out_rate_hz}] = lookahead;
+  const int64_t lookahead = measure_lookahead(in_rate_hz, out_rate_hz, phase);
+  lookaheads[key] = lookahead;
   return lookahead;
 }
 
 }  // namespace
 
-Resampler::Resampler(int in_rate_hz, int out_rate_hz) : in_rate_hz_(in_rate_hz), out_rate_hz_(out_rate_hz) {
+Resampler::Resampler(int in_rate_hz, int out_rate_hz, Phase phase)
+    : in_rate_hz_(in_rate_hz), phase_(phase), out_rate_hz_(out_rate_hz) {
   constexpr int64_t kLongestPeriodS = 1;
   const int64_t period = out_rate_hz / std::gcd(in_rate_hz, out_rate_hz);
   period_frames_ = period <= kLongestPeriodS * out_rate_hz ? period : 0;
   if (in_rate_hz == out_rate_hz) return;
-  soxr_ = make_soxr(in_rate_hz_, out_rate_hz_);
-  lookahead_ = shared_lookahead(in_rate_hz_, out_rate_hz_);
+  soxr_ = make_soxr(in_rate_hz_, out_rate_hz_, phase_);
+  lookahead_ = shared_lookahead(in_rate_hz_, out_rate_hz_, phase_);
 }
 
 void Resampler::restart_at(int64_t out_frame) {

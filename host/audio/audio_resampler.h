@@ -1,5 +1,7 @@
 // Sample rate conversion of one mono stream by a fixed ratio, through
-// libsoxr (linear phase, its high quality). Output frame m is the input
+// libsoxr at its high quality, linear phase (a look-ahead of 8 ms at
+// 49716 -> 48000 Hz) or minimum phase (6 ms, the same signal-to-noise,
+// passband and alias rejection, but a group delay after the look-ahead). Output frame m is the input
 // stream read at time m / out_rate (the library takes out its own delay).
 // It looks ahead: input_needed() says how much input the next pull needs.
 //
@@ -33,7 +35,8 @@ class Resampler {
     }
   };
 
-  Resampler(int in_rate_hz, int out_rate_hz);
+  enum class Phase { linear, minimum };
+  Resampler(int in_rate_hz, int out_rate_hz, Phase phase = Phase::linear);
   ~Resampler();
   Resampler(const Resampler&) = delete;
   Resampler& operator=(const Resampler&) = delete;
@@ -68,6 +71,7 @@ class Resampler {
 
  private:
   int64_t in_rate_hz_;
+  Phase phase_;
   int64_t out_rate_hz_;
   soxr* soxr_ = nullptr;  // none when the rates are equal
   int64_t lookahead_ = 0;

@@ -7,9 +7,10 @@
 namespace host {
 
 namespace {
-constexpr double kFollowRate = 0.02;  // how fast the device's clock is followed
-constexpr double kResyncMs = 50;      // a jump this large (an underrun) resynchronises
-constexpr double kHoldAfterMs = 500;  // idle this long, the device is held
+constexpr double kLetGoMs = 0.005;     // a callback's lead is let go of by this much a buffer's ms
+constexpr double kResyncMs = 50;       // a jump this large (an underrun) resynchronises
+constexpr double kHoldAfterMs = 500;   // idle this long, the device is held
+constexpr double kLateCallbackMs = 1;  // how late a sound server's callback may come
 }  // namespace
 
 SdlAudio::SdlAudio(SoundEngine& engine, double pc_now_ms)
@@ -48,17 +49,27 @@ std::unique_ptr<SdlAudio> SdlAudio::open(SoundEngine& engine, double pc_now_ms, 
     error = "no sound device";
     return nullptr;  // the destructor leaves the audio subsystem
   }
-  // An event sent just after a callback waits for the next one: one buffer
-  // of scheduling margin, plus the buffer the device is playing, plus the
-  // stretch the FM chip runs ahead of the output for the resampler.
-  const double buffer_ms = have.samples * 1000.0 / have.freq;
-  audio->latency_ms_ = 2 * buffer_ms + engine.lookahead_ms();
   const char* driver = SDL_GetCurrentAudioDriver();
+  const double buffer_ms = have.samples * 1000.0 / have.freq;
+  audio->buffer_ms_ = buffer_ms;
+  audio->latency_ms_ = margin_ms(driver, buffer_ms) + engine.lookahead_ms();
   description = std::string("SDL ") + (driver ? driver : "audio") + ", " + std::to_string(have.freq) + " Hz, " +
                 std::to_string(have.samples) + "-frame buffers";
   audio->keeper_ = std::thread([a = audio.get()] { a->keep_device(); });
   SDL_PauseAudioDevice(audio->device_, 0);
   return audio;
+}
+
+// An event sent just after a callback waits for the next one: a buffer of
+// margin, and the stretch the FM chip runs ahead of the output for the
+// resampler. A sound server buffers what it is given on its own, so a
+// callback a little late costs nothing there: one buffer and a millisecond
+// (measured on a PulseAudio sink: no note placed late). A device fed
+// directly may be playing the buffer before: two buffers there.
+double SdlAudio::margin_ms(const char* driver, double buffer_ms) {
+  const std::string name = driver ? driver : "";
+  const bool server = name == "pulseaudio" || name == "pipewire" || name == "jack";
+  return server ? buffer_ms + kLateCallbackMs : 2 * buffer_ms;
 }
 
 double SdlAudio::pc_now_ms() const {
@@ -71,17 +82,12 @@ void SdlAudio::callback(void* self, uint8_t* stream, int bytes) {
 }
 
 // The stream position this callback renders belongs to "now" on the PC's
-// clock; the average of that relation, plus the latency, places events.
+// clock; that relation, plus the latency, places events.
 void SdlAudio::fill(float* stereo, int frames) {
-  const double lead = engine_.stream_time_ms() - pc_now_ms();
-  if (!started_ || std::abs(lead - lead_ms_) > kResyncMs) {
-    lead_ms_ = lead;
-    started_ = true;
-  } else {
-    lead_ms_ += kFollowRate * (lead - lead_ms_);
-  }
+  follow_device(engine_.stream_time_ms() - pc_now_ms());
   engine_.set_event_offset_ms(lead_ms_ + latency_ms_);
   engine_.render(stereo, frames);
+  if (observer_) observer_(stereo, frames);
   idle_callbacks_ = engine_.idle() ? idle_callbacks_ + 1 : 0;
   if (idle_callbacks_ * 1000.0 * frames / engine_.rate_hz() < kHoldAfterMs) return;
   idle_callbacks_ = 0;
@@ -90,6 +96,33 @@ void SdlAudio::fill(float* stereo, int frames) {
     hold_wanted_ = true;
   }
   keeper_signal_.notify_all();
+}
+
+// Follows the relation of stream time to PC time as the device's clock
+// sets it. After a hold the device, its queue run dry, asks for buffers in
+// a burst before it takes them at its own pace again: the relation is
+// taken as it stands at each callback until the pace comes back, so that
+// the note that ended the hold (placed when it is rendered) keeps the
+// latency of a running stream instead of riding the burst out early.
+void SdlAudio::follow_device(double lead_ms) {
+  const auto now = std::chrono::steady_clock::now();
+  const double since_last_ms = std::chrono::duration<double, std::milli>(now - last_fill_).count();
+  last_fill_ = now;
+  if (catching_up_) {
+    lead_ms_ = lead_ms;
+    if (!first_fill_after_hold_ && since_last_ms >= 0.5 * buffer_ms_) catching_up_ = false;
+    first_fill_after_hold_ = false;
+    return;
+  }
+  if (!started_ || lead_ms < lead_ms_ - kResyncMs) {
+    lead_ms_ = lead_ms;
+    started_ = true;
+    return;
+  }
+  // A callback is often late, never early: the device's clock is where the
+  // earliest ones put it, so the relation follows them at once and lets
+  // go of them only slowly.
+  lead_ms_ = std::max(lead_ms, lead_ms_ - kLetGoMs * buffer_ms_);
 }
 
 void SdlAudio::keep_device() {
@@ -134,6 +167,8 @@ void SdlAudio::hold_until_next_event() {
   engine_.forget_wake();
   const std::chrono::duration<double> held = std::chrono::steady_clock::now() - held_at;
   engine_.pass_silence(static_cast<int64_t>(std::llround(held.count() * engine_.rate_hz())));
+  catching_up_ = true;
+  first_fill_after_hold_ = true;
   held_ = false;
   SDL_UnlockAudioDevice(device_);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,11 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   double latency_ms() const { return latency_ms_; }
+  // Called on the device's thread with each buffer as it leaves for the
+  // device (for measurements); set before sound starts.
+  void observe_output(std::function<void(const float* stereo, int frames)> observer) {
+    observer_ = std::move(observer);
+  }
   // The device is held while the engine is idle.
   bool held() const { return held_.load(); }
 
@@ -41,6 +47,8 @@ class SdlAudio {
   void fill(float* stereo, int frames);
   double pc_now_ms() const;
 
+  static double margin_ms(const char* driver, double buffer_ms);
+  void follow_device(double lead_ms);
   void keep_device();
   void hold_until_next_event();
 
@@ -49,8 +57,14 @@ class SdlAudio {
   std::chrono::steady_clock::time_point origin_;
   double pc_origin_ms_ = 0;
   double latency_ms_ = 0;
+  double buffer_ms_ = 0;
   double lead_ms_ = 0;  // smoothed stream time minus PC time
   bool started_ = false;
+  // On the device's thread (set while it is held): the callbacks after a
+  // hold, until the device's pace comes back.
+  bool catching_up_ = false;
+  bool first_fill_after_hold_ = false;
+  std::chrono::steady_clock::time_point last_fill_;
   int idle_callbacks_ = 0;  // on the device's thread
 
   // The keeper thread holds the device's lock while the engine is idle.
@@ -61,6 +75,7 @@ class SdlAudio {
   bool stopping_ = false;
   std::atomic<bool> held_{false};
   std::thread keeper_;
+  std::function<void(const float*, int)> observer_;
 };
 
 }  // namespace host

@@ -9,9 +9,9 @@ namespace {
 constexpr float kChipFullScale = 32768.0f;
 }
 
-FmStream::FmStream(OplCore core, int rate_hz, float gain, bool rest_when_silent)
+FmStream::FmStream(OplCore core, int rate_hz, float gain, bool rest_when_silent, Resampler::Phase phase)
     : chip_(core),
-      resampler_(OplChip::kRateHz, rate_hz),
+      resampler_(OplChip::kRateHz, rate_hz, phase),
       rate_hz_(rate_hz),
       gain_(gain),
       period_(rest_when_silent ? resampler_.period_frames() : 0) {}

@@ -38,7 +38,8 @@ class FmRegisterShadow {
 class FmStream {
  public:
   // rest_when_silent: rest while the chip is silent (see above).
-  FmStream(OplCore core, int rate_hz, float gain, bool rest_when_silent = true);
+  FmStream(OplCore core, int rate_hz, float gain, bool rest_when_silent = true,
+           Resampler::Phase phase = Resampler::Phase::linear);
 
   // Writes arrive in time order; one already due lands on the next sample.
   // One that changes nothing is left out, so it does not end a rest.

@@ -6,7 +6,7 @@
 namespace host {
 
 SoundEngine::SoundEngine(const SoundEngineConfig& config)
-    : config_(config), fm_(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent) {
+    : config_(config), fm_(config.core, config.rate_hz, config.fm_gain, config.rest_when_silent, config.fm_phase) {
   if (config_.midi_synth)
     synth_ =
         std::make_unique<SynthStream>(config_.rate_hz, config_.soundfont, config_.rest_when_silent, config_.synth_gain);

@@ -36,6 +36,10 @@ struct SoundEngineConfig {
   float fm_gain = 1.0f;          // full-scale chip output maps to this
   float synth_gain = 1.0f;       // the synthesizer's level against the one balanced with FM
   bool rest_when_silent = true;  // compute nothing while all is silent
+  // How the FM part is resampled. Linear phase everywhere: minimum phase
+  // looks ahead 2 ms less, but its group delay brings a note's onset about
+  // 3 ms later (bench/key_to_sound.sh measures both).
+  Resampler::Phase fm_phase = Resampler::Phase::linear;
 };
 
 class SoundEngine : public pc::FmSink, public pc::MidiSink {

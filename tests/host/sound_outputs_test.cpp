@@ -17,6 +17,7 @@
 #include "host/midi/midi_ports.h"
 #include "host/render/dro_recorder.h"
 #include "host/render/smf_recorder.h"
+#include "host/startup_notice.h"
 #include "tests/host/host_drive_test.h"
 #include "tests/host/jack_capture.h"
 #include "tests/host/jack_server.h"
@@ -160,6 +161,30 @@ TEST_F(SoundOutputsTest, DummyAudioDeviceCarriesFmAndTheSynthesizer) {
             std::string::npos)
       << notices[0];
   EXPECT_NE(notices[1].find("MIDI: built-in synthesizer, TimGM6mb.sf2"), std::string::npos) << notices[1];
+}
+
+// The audio line keeps its latency figure whole: a line too long for the
+// start-up screen gives the FM core a line of its own.
+TEST(AudioNotices, TheLatencyIsNeverCutOff) {
+  struct Case {
+    std::string device;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"SDL dummy, 48000 Hz, 256-frame buffers",
+       {"Audio: SDL dummy, 48000 Hz, 256-frame buffers, FM core nuked, latency 19 ms"}},
+      {"SDL pulseaudio, 48000 Hz, 1024-frame buffers",
+       {"Audio: SDL pulseaudio, 48000 Hz, 1024-frame buffers, latency 19 ms", "FM core nuked"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = host::audio_notices(c.device, "nuked", 19.1);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.device;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_LE(lines[i].size(), host::kStartupNoticeWidth);
+      EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << lines[i];
+      EXPECT_EQ(lines[i].find("..."), std::string::npos) << lines[i];
+    }
+  }
 }
 
 // Larger buffers are asked for as given, and the latency they bring is told:
