@@ -31,8 +31,12 @@ fs::path bundled_drive() {
   return {};
 }
 
+// XDG_DATA_HOME counts only as an absolute path: a relative one is to be
+// ignored, as the XDG base directory rules say (it would move with the
+// folder the program is started in).
 fs::path user_drive() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "sambrelovintrax";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / "sambrelovintrax";
   const char* home = std::getenv("HOME");
   return fs::path(home && *home ? home : ".") / ".local" / "share" / "sambrelovintrax";
 }

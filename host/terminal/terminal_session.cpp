@@ -90,6 +90,18 @@ void choose_locale() {
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) std::setlocale(LC_ALL, "C.utf8");
 }
 
+// Whether the terminal type places the cursor anywhere (cursor_address):
+// without it (dumb, a printing terminal, no type at all) the screen could
+// only be drawn as a jumble of lines.
+bool can_address_cursor() {
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return false;
+  const char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return addressable;
+}
+
 void write_all(const char* bytes, size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
@@ -103,11 +115,16 @@ void write_all(const char* bytes, size_t length) {
 
 bool TerminalSession::start(bool want_mouse, std::string& error) {
   choose_locale();
+  const char* term = std::getenv("TERM");
+  const std::string refusal = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+  if (!can_address_cursor()) {
+    error = refusal;
+    return false;
+  }
   g_have_saved_modes = ::tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
-    const char* term = std::getenv("TERM");
-    error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+    error = refusal;
     return false;
   }
   active_ = true;

@@ -6,7 +6,8 @@
 # the rxvt and Linux-console kind (Shift-F1 as ESC [ 23 ~) and Alt letters
 # sent as CSI-u or modifyOtherKeys work too, keypad transmit mode is on while
 # the program runs and off after it, and a larger terminal shows the screen
-# centred.
+# centred. A terminal type that cannot address the cursor, or none, is
+# refused with a message.
 # Usage: terminal_types.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8  # columns of the pane counted in characters
@@ -79,4 +80,13 @@ wait_for "Press any key to continue..." || fail "introduction window not shown a
 send x
 expect_editor_readable "100x31" 11 4
 [ "$(cells 11 28 6)" = "[PgUp/" ] || fail "help line not centred: $(row 28)"
+# A terminal that cannot place the cursor, or no type at all, is refused
+# with one message before anything is drawn.
+for term in dumb ""; do
+  e2e_start_with "$term" --quick-start
+  wait_for "EXIT=" || fail "TERM=\"$term\": the program did not end"
+  shows "sambrelovintrax: cannot use the terminal type \"$term\"" || fail "TERM=\"$term\": no refusal"
+  shows "EXIT=1" || fail "TERM=\"$term\": not exit code 1"
+  expect_restored "TERM=\"$term\""
+done
 echo "PASS terminal types"

@@ -105,5 +105,35 @@ TEST_F(DriveSetupTest, AMissingBundleOrAnUnfillableDriveIsNamedWithItsReason) {
   EXPECT_TRUE(fs::is_directory(base / "data/sambrelovintrax")) << "the user's drive is made, empty";
 }
 
+// The user's drive is under XDG_DATA_HOME only when that is an absolute
+// path; unset, empty or relative, it is under HOME.
+TEST_F(DriveSetupTest, OnlyAnAbsoluteXdgDataHomeHoldsTheUsersDrive) {
+  struct Case {
+    const char* xdg;  // nullptr: unset
+    fs::path drive;
+  };
+  const fs::path home_drive = base / "home/.local/share/sambrelovintrax";
+  const std::vector<Case> cases = {{nullptr, home_drive},   {"", home_drive},
+                                   {"data", home_drive},    {"./data", home_drive},
+                                   {"../data", home_drive}, {"/xdg/data", "/xdg/data/sambrelovintrax"}};
+  const char* home_before = std::getenv("HOME");
+  const std::string saved_home = home_before ? home_before : "";
+  setenv("HOME", (base / "home").c_str(), 1);
+  for (const Case& c : cases) {
+    if (c.xdg) {
+      setenv("XDG_DATA_HOME", c.xdg, 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(host::user_drive(), c.drive) << (c.xdg ? c.xdg : "unset");
+  }
+  unsetenv("XDG_DATA_HOME");
+  if (home_before) {
+    setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
 }  // namespace
 }  // namespace test
