@@ -67,6 +67,7 @@ ProgramOptions program_options(const Options& options, std::vector<std::string> 
   program_options.quick_start = options.quick_start;
   program_options.device_notices = std::move(notices);
   program_options.autosave_ms = 1000.0 * options.autosave_seconds;
+  program_options.fm_concert_tuning = options.fm_tuning == "concert";
   return program_options;
 }
 

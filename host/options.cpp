@@ -63,6 +63,21 @@ void take_render(Options& o, const std::string& v) {
   o.render = v;
 }
 
+// A level in decibels, -60..20, or false.
+bool level_db(const std::string& text, double& db) {
+  char* end = nullptr;
+  db = std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == '\0' && db >= -60 && db <= 20;
+}
+
+// FM:MIDI, two levels in decibels.
+void take_mix(Options& o, const std::string& v) {
+  const size_t colon = v.find(':');
+  if (colon == std::string::npos || !level_db(v.substr(0, colon), o.mix_fm_db) ||
+      !level_db(v.substr(colon + 1), o.mix_midi_db))
+    o.errors.push_back("--mix wants FM:MIDI, two levels in dB from -60 to 20 (0:-6, say), got " + v);
+}
+
 // The default soundfont's place in a line of --help.
 constexpr const char* kSoundfontMark = "@SOUNDFONT@";
 
@@ -99,6 +114,12 @@ const OptionRule kOptionRules[] = {
      "soundfont of the built-in MIDI synthesizer (default @SOUNDFONT@)"},
     {"opl-core", kPlayModes, "nuked|mame|woody", [](Options& o, const std::string& v) { o.opl_core = v; },
      "FM chip emulator (default nuked)"},
+    {"mix", kPlayModes, "FM:MIDI", take_mix,
+     "levels of the FM part and of the built-in MIDI synthesizer in dB, from -60 to 20 (default 0:0, where a "
+     "MIDI piano note and an FM note sound alike loud)"},
+    {"fm-tuning", kPlayModes, "song|concert", [](Options& o, const std::string& v) { o.fm_tuning = v; },
+     "song: FM notes by the driver's frequency table, about five semitones below MIDI; concert: each FM note "
+     "at the equal-tempered pitch MIDI gives its note, A 4 = 440 Hz (default song)"},
     {"midi-record", kPlayModes, "FILE.mid", [](Options& o, const std::string& v) { o.midi_record = v; },
      "record the MIDI output as a Standard MIDI File (default: no recording)"},
     {"opl-record", kPlayModes, "FILE.dro", [](Options& o, const std::string& v) { o.opl_record = v; },
@@ -120,6 +141,9 @@ const OptionRule kOptionRules[] = {
      "the file a render writes: FILE.wav or FILE.flac audio, FILE.vgm the song's FM part (YM3812), FILE.mid a "
      "Standard MIDI File (one track per sounding song track, FM tracks on MIDI channels of their own, each row "
      "a 16th note); or the NAME.sod that --from-text writes"},
+    {"mid-fm-notes", kRender, "sounding|written", [](Options& o, const std::string& v) { o.mid_fm_notes = v; },
+     "in a .mid render of a song-tuned song, FM notes are moved down 5 semitones to the key the render sounds "
+     "in (sounding), or kept as the song writes them (written) (default sounding)"},
     {"import", kImport, "FILE", [](Options& o, const std::string& v) { o.imports.push_back(v); },
      "add the instruments of FILE (.sbi .ibk .bnk .op2 .tmb .wopl) to the drive's sound folder as new sounds "
      "(repeatable)"},
@@ -300,6 +324,10 @@ Options parse_options(int argc, char** argv) {
     o.errors.push_back("--midi-in wants jack, alsa, alsa:CLIENT:PORT or none, got " + o.midi_in);
   if (!known_midi_output(o.midi))
     o.errors.push_back("--midi wants synth, alsa, alsa:CLIENT:PORT, jack, jack:PORT or none, got " + o.midi);
+  if (o.fm_tuning != "song" && o.fm_tuning != "concert")
+    o.errors.push_back("--fm-tuning wants song or concert, got " + o.fm_tuning);
+  if (o.mid_fm_notes != "sounding" && o.mid_fm_notes != "written")
+    o.errors.push_back("--mid-fm-notes wants sounding or written, got " + o.mid_fm_notes);
   if (!o.soundfont.empty())
     if (const std::string problem = soundfont_problem(o.soundfont); !problem.empty())
       o.errors.push_back("--soundfont: " + problem);

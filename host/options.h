@@ -29,12 +29,16 @@ struct Options {
   std::string soundfont;
   std::string midi_record;
   std::string opl_record;
-  std::string opl_core = "nuked";    // nuked | mame | woody
-  std::string render;                // song file to render
-  std::string out;                   // file a render or --from-text writes
-  std::vector<std::string> imports;  // --import=FILE: instrument files and banks
-  std::string to_text;               // song file to print as text
-  std::string from_text;             // song text to write as a song file
+  std::string opl_core = "nuked";         // nuked | mame | woody
+  double mix_fm_db = 0;                   // --mix=FM:MIDI: the FM part's level, dB
+  double mix_midi_db = 0;                 // and the built-in synthesizer's, against the balanced mix
+  std::string fm_tuning = "song";         // song: the driver's frequency table | concert: A 4 = 440 Hz
+  std::string mid_fm_notes = "sounding";  // a .mid's FM notes: sounding (in the render's key) | written
+  std::string render;                     // song file to render
+  std::string out;                        // file a render or --from-text writes
+  std::vector<std::string> imports;       // --import=FILE: instrument files and banks
+  std::string to_text;                    // song file to print as text
+  std::string from_text;                  // song text to write as a song file
   int loops = 1;
   bool loops_given = false;  // a VGM file loops at the RPT unless --loops was given
   int seconds = 600;

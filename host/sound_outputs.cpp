@@ -81,7 +81,12 @@ class LiveSound : public SoundOutputs {
       notices.push_back(startup_notice("Audio: off"));
       return;
     }
-    SoundEngineConfig config{kLiveRateHz, core, with_synth, options.soundfont, 1.0f, 1.0f};
+    SoundEngineConfig config{kLiveRateHz,
+                             core,
+                             with_synth,
+                             options.soundfont,
+                             gain_of_db(options.mix_fm_db),
+                             gain_of_db(options.mix_midi_db)};
     engine_ = std::make_unique<SoundEngine>(config);
     std::string description, error;
     audio_ = SdlAudio::open(*engine_, pc_.now_ms(), options.audio_buffer_frames, description, error);

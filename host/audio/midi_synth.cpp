@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kDefaultSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
+constexpr double kSynthGain = 0.5;       // the synthesizer's gain before the balance
+constexpr double kMostSynthGain = 10.0;  // the highest it takes
 constexpr int kBankSelect = 0;
 constexpr int kRhythmBank = 0x78;  // a channel that selects it plays drums
 constexpr int kDrumChannel = 9;    // channel 10 always does
@@ -43,7 +45,7 @@ std::string soundfont_problem(const std::string& path) {
   return {};
 }
 
-MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) : level_(kBalancedLevel * gain) {
+MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) {
   silence_fluid_logging();
   const std::string path = soundfont.empty() ? default_soundfont() : soundfont;
   if (!std::filesystem::is_regular_file(path)) {
@@ -57,7 +59,13 @@ MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) : le
   settings_ = new_fluid_settings();
   fluid_settings_setnum(settings_, "synth.sample-rate", rate_hz);
   fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-  fluid_settings_setnum(settings_, "synth.gain", 0.5);
+  // The level is the synthesizer's own gain, which scales its voices and
+  // leaves its output without them as it was (its reverb's tiny offset
+  // against denormals): songs without MIDI notes sound as before. What its
+  // range does not reach is added to the output.
+  const double level = kSynthGain * kBalancedLevel * gain;
+  fluid_settings_setnum(settings_, "synth.gain", std::min(level, kMostSynthGain));
+  if (level > kMostSynthGain) level_ = static_cast<float>(level / kMostSynthGain);
   synth_ = new_fluid_synth(settings_);
   if (synth_ && fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
     delete_fluid_synth(synth_);
@@ -118,7 +126,7 @@ float MidiSynth::render_add(float* stereo, int frames) {
   fluid_synth_write_float(synth_, frames, buffer.data(), 0, 2, buffer.data(), 1, 2);
   float peak = 0.0f;
   for (size_t i = 0; i < buffer.size(); ++i) {
-    const float sample = level_ * buffer[i];
+    const float sample = level_ == 1.0f ? buffer[i] : level_ * buffer[i];
     stereo[i] += sample;
     peak = std::max(peak, std::fabs(sample));
   }

@@ -15,8 +15,8 @@ namespace host {
 // The level the synthesizer's output is raised by, so that a note at
 // velocity 64 on the default soundfont's piano is as loud as an FM note of
 // the bundled drive's first sound at the same pitch (RMS over the first
-// second of each, within a decibel): the songs' MIDI and FM parts balance.
-constexpr float kBalancedLevel = 6.8f;  // +16.7 dB
+// second of each, within half a decibel): the songs' MIDI and FM parts balance.
+constexpr float kBalancedLevel = 7.5f;  // +17.5 dB
 
 // The soundfont the synthesizer uses when none is named.
 std::string default_soundfont();
@@ -48,7 +48,7 @@ class MidiSynth {
   _fluid_synth_t* synth_ = nullptr;
   MidiParser parser_;
   std::string error_;
-  float level_ = 1.0f;  // the factor the synthesizer's output is added with
+  float level_ = 1.0f;  // the factor the synthesizer's output is added with, beyond its own gain
 };
 
 }  // namespace host

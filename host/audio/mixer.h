@@ -15,6 +15,7 @@
 // events onto the stream (PC time + offset = stream time).
 #pragma once
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@
 #include "pc/ports.h"
 
 namespace host {
+
+// The factor of a level in decibels (0 dB is 1 exactly).
+inline float gain_of_db(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
 struct SoundEngineConfig {
   int rate_hz = 48000;

@@ -10,7 +10,8 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kProgramChange = 0xC0;
+constexpr uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kControlChange = 0xB0, kProgramChange = 0xC0;
+constexpr uint8_t kBankSelect = 0x00;
 constexpr uint8_t kFmVelocity = 100;
 constexpr int kDrumChannel = 9;
 constexpr double kDefaultRowMs = 125;  // 120 beats a minute, before any row ended
@@ -31,6 +32,15 @@ uint8_t note_of(uint8_t a0, uint8_t b0) {
   // The driver's C of block b is frequency number 256 in that block.
   const double semitones = 12.0 * std::log2(fnum / 256.0) + 12.0 * (block - 1);
   return static_cast<uint8_t>(std::clamp(24 + static_cast<int>(std::lround(semitones)), 0, 127));
+}
+
+// The MIDI note nearest the pitch of an FM key-on.
+uint8_t note_of_pitch(uint8_t a0, uint8_t b0) {
+  const int block = (b0 >> 2) & 7;
+  const int fnum = (b0 & 3) << 8 | a0;
+  if (fnum == 0) return 0;
+  const double hz = fnum * (3579545.0 / 72.0) / std::ldexp(1.0, 20 - block);
+  return static_cast<uint8_t>(std::clamp(69 + static_cast<int>(std::lround(12.0 * std::log2(hz / 440.0))), 0, 127));
 }
 
 using smf::put_be;
@@ -83,7 +93,8 @@ void MidiFileExport::fm_key(int channel, double ms, uint8_t b0) {
   if (c.keyed) add(c.track, ms, kNoteOff, c.note, 0, 3, true);
   c.keyed = false;
   if (!key_on) return;
-  c.note = note_of(c.a0, b0);
+  c.note =
+      fm_concert ? note_of_pitch(c.a0, b0) : static_cast<uint8_t>(std::clamp(note_of(c.a0, b0) + fm_transpose, 0, 127));
   c.track = current_track();
   c.keyed = c.track > 0;
   if (!c.keyed) return;
@@ -100,6 +111,16 @@ void MidiFileExport::fm_write(double song_ms, uint8_t reg, uint8_t value) {
 void MidiFileExport::midi_byte(double song_ms, uint8_t byte) {
   const auto m = parser_.feed(byte);
   if (!m) return;
+  // The instruments belong to channels, not to the track playing: each
+  // MIDI track of the channel starts with them.
+  if (m->type() == kProgramChange) {
+    setup_[m->channel()].program = m->data1;
+    return;
+  }
+  if (m->type() == kControlChange && m->data1 == kBankSelect) {
+    setup_[m->channel()].bank = m->data2;
+    return;
+  }
   const int key = m->channel() << 8 | m->data1;
   const bool note_on = m->type() == kNoteOn && m->data2 > 0;
   const bool note_off = m->type() == kNoteOff || (m->type() == kNoteOn && m->data2 == 0);
@@ -174,6 +195,8 @@ std::vector<uint8_t> MidiFileExport::song_track(size_t n, int channel) const {
   if (t.fm) {
     track.insert(track.end(), {0x00, static_cast<uint8_t>(kProgramChange | channel),
                                static_cast<uint8_t>(program_for(fm_sound_name(t.fm_channel)))});
+  } else {
+    put_setup(track, channel);
   }
   std::vector<Event> events = t.events;
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.ms < b.ms; });
@@ -187,6 +210,17 @@ std::vector<uint8_t> MidiFileExport::song_track(size_t n, int channel) const {
     if (e.length == 3) track.push_back(e.data2);
   }
   return track;
+}
+
+// A MIDI channel's instrument at the track's start.
+void MidiFileExport::put_setup(std::vector<uint8_t>& track, int channel) const {
+  const ChannelSetup& setup = setup_[static_cast<size_t>(channel)];
+  if (setup.bank >= 0)
+    track.insert(track.end(),
+                 {0x00, static_cast<uint8_t>(kControlChange | channel), kBankSelect, static_cast<uint8_t>(setup.bank)});
+  if (setup.program >= 0)
+    track.insert(track.end(),
+                 {0x00, static_cast<uint8_t>(kProgramChange | channel), static_cast<uint8_t>(setup.program)});
 }
 
 std::vector<uint8_t> MidiFileExport::file(const std::string& song_name) const {

@@ -1,9 +1,11 @@
 // The song as a Standard MIDI File of format 1: a tempo track, then one
 // track per song track that sounded. It listens to the song's timed MIDI
 // bytes and FM register writes: MIDI tracks keep their messages as they
-// played; FM tracks become notes (the note bytes the song holds) on a MIDI
-// channel of their own, with a program change taken from the name of the
-// FM sound. Rows fall on a 16th-note grid: each row is a 16th note and the
+// played, each with its channel's instrument (bank and program) as the
+// song set it, at the start; FM tracks become notes (the note bytes the
+// song holds, moved by fm_transpose, or the notes of their pitch when they
+// are tuned to concert pitch) on a MIDI channel of their own, with a
+// program change taken from the name of the FM sound. Rows fall on a 16th-note grid: each row is a 16th note and the
 // tempo follows the row delay.
 #pragma once
 #include <array>
@@ -28,6 +30,12 @@ class MidiFileExport : public pc::FmSink, public pc::MidiSink {
   std::function<int()> current_track = [] { return 0; };
   std::function<std::string(int)> fm_sound_name = [](int) { return std::string(); };
 
+  // Semitones FM notes are moved by (the song's tuning sounds about five
+  // below MIDI), and whether the FM part is tuned to concert pitch: then
+  // each note is the one its pitch is, and is not moved.
+  int fm_transpose = 0;
+  bool fm_concert = false;
+
   // The song time at which each row ends, in order.
   void row_end(double song_ms) { row_ends_ms_.push_back(song_ms); }
 
@@ -35,6 +43,12 @@ class MidiFileExport : public pc::FmSink, public pc::MidiSink {
   void midi_byte(double song_ms, uint8_t byte) override;
 
   std::vector<uint8_t> file(const std::string& song_name) const;
+  // Whether an FM track sounded.
+  bool has_fm_notes() const {
+    for (const SongTrack& t : tracks_)
+      if (t.fm && t.sounded) return true;
+    return false;
+  }
 
   // The General MIDI program (0..127) for an FM sound's name: a few
   // instrument words, else the piano.
@@ -68,7 +82,16 @@ class MidiFileExport : public pc::FmSink, public pc::MidiSink {
   std::vector<uint8_t> tempo_track(const std::string& song_name) const;
   std::vector<uint8_t> song_track(size_t n, int channel) const;
 
+  // A MIDI channel's instrument as the song set it: bank select and
+  // program, -1 where none was sent.
+  struct ChannelSetup {
+    int bank = -1;
+    int program = -1;
+  };
+  void put_setup(std::vector<uint8_t>& track, int channel) const;
+
   std::array<SongTrack, 17> tracks_{};
+  std::array<ChannelSetup, 16> setup_{};
   std::array<FmChannel, 9> fm_{};
   std::map<int, int> midi_owner_;  // (channel << 8 | note) -> track of its note-on
   MidiParser parser_;

@@ -24,6 +24,7 @@
 
 #include "console/keys.h"
 #include "formats/song_image.h"
+#include "host/audio/limiter.h"
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
 #include "host/files/new_file.h"
@@ -45,6 +46,10 @@ namespace fs = std::filesystem;
 
 constexpr int kRateHz = 48000;
 constexpr double kTailMs = 1000;  // lets the last released notes ring out
+// The song's FM tuning sounds 5.2 semitones below the MIDI notes of the
+// same bytes (its C of block B is frequency number 256, 388 Hz for C 4
+// where MIDI has 523): a MIDI file of it is moved by whole semitones.
+constexpr int kSongTuningSemitones = -5;
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "sambrelovintrax: %s\n", message.c_str());
@@ -326,10 +331,13 @@ class SongExport {
  public:
   double repeat_ms = -1;  // song time at which the last pass ended at an RPT, if it did
 
-  SongExport(OutputKind kind, const SongFiles& prog, std::string name, SongEvents& events)
+  SongExport(OutputKind kind, const SongFiles& prog, std::string name, SongEvents& events, int fm_transpose,
+             bool fm_concert)
       : kind_(kind), name_(std::move(name)) {
     if (kind == OutputKind::kVgm) events.add_fm_sink(&vgm_);
     if (kind != OutputKind::kMidi) return;
+    midi_.fm_transpose = fm_transpose;
+    midi_.fm_concert = fm_concert;
     // The MIDI file learns from the player which track each note is for.
     midi_.current_track = [&prog] { return prog.track_playing(); };
     midi_.fm_sound_name = [&prog](int channel) { return prog.fm_sound_name(channel); };
@@ -339,6 +347,7 @@ class SongExport {
   // The song's first row begins: where an RPT plays it again.
   void started() { vgm_.mark_loop_start(0); }
   void row_end(double song_ms) { midi_.row_end(song_ms); }
+  bool has_fm_notes() const { return midi_.has_fm_notes(); }
 
   // Writes the file; its length in words, or false and an error. A VGM
   // file of a song that repeats loops at its RPT when may_loop.
@@ -368,7 +377,9 @@ struct RenderJob {
   int format = 0;  // an audio file's libsndfile format
   int passes = 1;
   double limit_ms = 600000;
-  bool may_loop = false;  // a VGM file may loop at the RPT: no number of passes was asked for
+  bool may_loop = false;    // a VGM file may loop at the RPT: no number of passes was asked for
+  bool fm_concert = false;  // FM at concert pitch
+  int fm_transpose = 0;     // semitones a MIDI file moves the FM notes by
 };
 
 std::optional<RenderJob> render_job(const Options& options, std::string& error) {
@@ -388,6 +399,8 @@ std::optional<RenderJob> render_job(const Options& options, std::string& error) 
   job.passes = options.loops;
   job.limit_ms = 1000.0 * options.seconds;
   job.may_loop = !options.loops_given;
+  job.fm_concert = options.fm_tuning == "concert";
+  if (!job.fm_concert && options.mid_fm_notes == "sounding") job.fm_transpose = kSongTuningSemitones;
   return job;
 }
 
@@ -398,6 +411,8 @@ SoundEngineConfig engine_config(const Options& options) {
   config.rate_hz = kRateHz;
   config.midi_synth = true;
   config.soundfont = options.soundfont;
+  config.fm_gain = gain_of_db(options.mix_fm_db);
+  config.synth_gain = gain_of_db(options.mix_midi_db);
   if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
   return config;
 }
@@ -406,6 +421,7 @@ ProgramOptions program_options(const Options& options, bool quick_start) {
   ProgramOptions program_options;
   program_options.params = options.params;
   program_options.quick_start = quick_start;
+  program_options.fm_concert_tuning = options.fm_tuning == "concert";
   return program_options;
 }
 
@@ -427,6 +443,7 @@ class Render {
  private:
   void started();
   void row_delay(pc::Pc& pc, double deadline_ms);
+  void write_audio(const std::vector<float>& stereo);
   int report_export();
   int report_audio();
 
@@ -442,6 +459,8 @@ class Render {
   std::optional<RenderSignals> signals_;
   std::optional<SongExport> export_;
   std::optional<AudioFile> file_;
+  PeakLimiter limiter_{kRateHz};  // the mix into the file without a clipped sample
+  std::vector<float> limited_;
   std::optional<SmfRecorder> smf_;  // recordings are put in place only when the render succeeds
   std::optional<DroRecorder> dro_;
   StopRule rule_;
@@ -468,7 +487,7 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
   pc_.fm_port.add_sink(&events_);
   pc_.dsp.add_sink(&events_);
   if (listen) listen(events_);
-  export_.emplace(job_.kind, prog_, song_.name, events_);
+  export_.emplace(job_.kind, prog_, song_.name, events_, job_.fm_transpose, job_.fm_concert);
   if (pipeline_) {
     events_.add_fm_sink(&*pipeline_);
     events_.add_midi_sink(&*pipeline_);
@@ -476,7 +495,7 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
       error = "cannot write " + job_.out.string() + ": " + file_->error();
       return false;
     }
-    pipeline_->on_audio = [this](const std::vector<float>& stereo) { file_->write(stereo); };
+    pipeline_->on_audio = [this](const std::vector<float>& stereo) { write_audio(stereo); };
   }
   signals_.emplace(file_ ? fs::path(file_->temp_path()) : fs::path());
   if (!options_.midi_record.empty() && !smf_.emplace(options_.midi_record).ok()) error = smf_->error();
@@ -543,8 +562,20 @@ void Render::row_delay(pc::Pc& pc, double deadline_ms) {
   }
 }
 
+// The mixed audio to the file, through the limiter.
+void Render::write_audio(const std::vector<float>& stereo) {
+  limited_.clear();
+  limiter_.process(stereo, limited_);
+  file_->write(limited_);
+}
+
 int Render::report() {
-  if (pipeline_) pipeline_->finish(song_ms_ + kTailMs);
+  if (pipeline_) {
+    pipeline_->finish(song_ms_ + kTailMs);
+    limited_.clear();
+    limiter_.finish(limited_);
+    file_->write(limited_);
+  }
   if (pipeline_ && !pipeline_->has_synth())
     std::fprintf(stderr, "sambrelovintrax: MIDI tracks stay silent: %s\n", pipeline_->synth_error().c_str());
   show_progress(1.0, song_ms_);
@@ -560,11 +591,19 @@ int Render::report_export() {
   if (!export_->write(job_.out, song_ms_, job_.may_loop, length, error)) return fail(error);
   std::fprintf(stderr, "Wrote %s: %s, %d rows and %d closing rows\n", job_.out.string().c_str(), length.c_str(),
                rows_ - closing_rows_, closing_rows_);
+  if (job_.kind == OutputKind::kMidi && job_.fm_transpose != 0 && export_->has_fm_notes())
+    std::fprintf(stderr,
+                 "FM notes are %d semitones lower than the song writes them, in the key the song sounds in "
+                 "(--mid-fm-notes=written keeps them)\n",
+                 -job_.fm_transpose);
   return 0;
 }
 
 int Render::report_audio() {
   if (!file_->commit()) return fail("cannot write " + job_.out.string() + ": " + file_->error());
+  if (limiter_.lowest_gain() < 1.0)
+    std::fprintf(stderr, "sambrelovintrax: the level was lowered by up to %.1f dB where the mix would have clipped\n",
+                 -20.0 * std::log10(limiter_.lowest_gain()));
   const double peak_db = file_->peak() > 0 ? 20.0 * std::log10(file_->peak()) : -INFINITY;
   std::fprintf(stderr, "Wrote %s: %s long, %d rows and %d closing rows, peak %.1f dBFS\n", job_.out.string().c_str(),
                clock_text(1000.0 * static_cast<double>(file_->frames()) / kRateHz).c_str(), rows_ - closing_rows_,

@@ -92,6 +92,7 @@ TEST_F(MidiFileExportTest, NoteOnsFallOnTheRenderedOnsets) {
                                    "--out=" + mid.string(),
                                    "--midi-record=" + rec.string(),
                                    "--opl-record=" + dro.string(),
+                                   "--mid-fm-notes=written",
                                    "--root=" + root.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
