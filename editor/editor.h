@@ -2,11 +2,39 @@
 // dispatcher, and the editing screens (arrangement, tables and sound
 // picker, FM voices, output mapping, page copy).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "editor/undo_history.h"
 #include "songfiles/song_files.h"
+
+// A note cell: song row 0..1999 (rows run on over the pages), track 1..16.
+struct CellPlace {
+  int row = 0;
+  int track = 1;
+};
+
+// A block: the rectangle of song rows and tracks between two corners.
+struct BlockArea {
+  int top = 0, bottom = 0;   // song rows
+  int left = 1, right = 16;  // tracks
+  int lines() const { return bottom - top + 1; }
+  int tracks() const { return right - left + 1; }
+  bool all_tracks() const { return left == 1 && right == 16; }
+  bool holds(int row, int track) const { return row >= top && row <= bottom && track >= left && track <= right; }
+};
+
+// What a copy or a cut took: the note bytes of a block, line by line, and
+// columns 17..20 of its rows (the table changes) when it spanned all 16
+// tracks. It is not song data: a load or a delete leaves it.
+struct BlockClipboard {
+  int tracks = 0;  // 0 until something was copied
+  int lines = 0;
+  std::vector<uint8_t> notes;
+  std::vector<std::array<uint8_t, 4>> row_commands;  // empty unless all 16 tracks
+};
 
 class Editor : public SongFiles {
  public:
@@ -21,9 +49,21 @@ class Editor : public SongFiles {
   UndoHistory song_history;
   // What the handler of this editor pass changed, as the undo step is named.
   const char* step_label = "change";
+  // Where the cursor goes when this pass's step is undone (a block's
+  // corner); none: to the first place it changed.
+  UndoHistory::Corner step_corner;
   // "Undo: note" and the like (or the host's notice), for the next status
   // line; then cleared.
   std::string undo_message;
+  // The prompt place holds a text wider than the prompts, which then cover
+  // it whole: columns 48..78 of the status line.
+  bool wide_status = false;
+  static constexpr size_t kWideStatusWidth = 31;
+
+  // The marked block (Ctrl-B, Ctrl-E or a drag) and the clipboard.
+  bool block_marked = false;
+  CellPlace block_first, block_other;
+  BlockClipboard clipboard;
 
   // --- pattern editor (editor/pattern_editor.cpp) ---
   void EDIT1();                // EDIT1: the pattern editor's passes until a handler sends it back with CH
@@ -49,13 +89,28 @@ class Editor : public SongFiles {
   void redo_change();                                                  // Ctrl-Y: does again the last step undone
   void restore_song(const UndoHistory::Step& step, const char* verb);  // the history's song put back
   void move_cursor_to(const UndoHistory::Step& step);                  // the cursor to the first place a step changed
+  // --- blocks (editor/blocks.cpp) ---
+  bool block_command();                     // a block key as the first key: acts on it; false for other keys
+  CellPlace cursor_place() const;           // the cursor's cell
+  BlockArea marked_block() const;           // the rectangle between the corners
+  BlockArea block_or_cursor_track() const;  // the marked block, else the cursor's track on the page
+  bool in_marked_block(int row, int track) const;
+  std::string block_size_text() const;      // "Block 4 tracks x 24 lines"
+  void mark_block_corner(bool first);       // Ctrl-B, Ctrl-E: a corner at the cursor
+  void copy_block();                        // Ctrl-K: the block into the clipboard
+  void cut_block();                         // Ctrl-X: copied, then emptied
+  void paste_block(bool mix);               // Ctrl-V over, Ctrl-O into empty cells, at the cursor
+  void transpose_block(int semitones);      // Ctrl-T, Ctrl-G, Ctrl-R, Ctrl-F
+  void clear_block();                       // Ctrl-W: the block's cells emptied
+  void empty_cells(const BlockArea& area);  // note cells (and row commands over all tracks) to 254
   // --- click dispatcher (editor/mouse.cpp) ---
-  void HIIRUMENEE();               // HIIRUMENEE: the pattern editor's left-click dispatcher
-  void run_command_column(int y);  // a click in the command column runs the command of its row
-  void select_cell(int x, int y);  // a click on a note cell moves the cursor there
-  void toggle_switch_at(int x);    // a click on a track's switch block toggles it
-  void ask_song_name();            // a click on the song name (or Ctrl-N) asks for a new one
-  void wait_release_or_repeat();   // a click waits for the button to come up, or repeats
+  void HIIRUMENEE();                          // HIIRUMENEE: the pattern editor's left-click dispatcher
+  void run_command_column(int y);             // a click in the command column runs the command of its row
+  void select_cell(int x, int y);             // a click on a note cell moves the cursor there
+  void toggle_switch_at(int x);               // a click on a track's switch block toggles it
+  void ask_song_name();                       // a click on the song name (or Ctrl-N) asks for a new one
+  void wait_release_or_repeat(bool on_cell);  // a click waits for the button to come up, or repeats
+  void drag_block();                          // a drag from the clicked cell marks a block until the button is up
   // --- list screens (editor/list_screen.cpp) ---
   // A list screen: draw, then redraw the list, then passes that hand each
   // extended key to handle_key and redraw, until ESC or the right button;

@@ -33,10 +33,11 @@ int switch_track(uint8_t code) {
 
 }  // namespace
 
-// Writes a prompt of the key handler in the status line.
+// Writes a prompt of the key handler in the status line, over the whole
+// of a wider status text that stands there.
 void Editor::editor_prompt(const std::string& text) {
   con.GOTOXY(kPromptColumn, kPromptRow);
-  con.write(text);
+  con.write(wide_status ? Console::padded(text, kWideStatusWidth) : text);
 }
 
 // READCHAR: reads a key and acts on it: help, note entry, or a second code
@@ -70,6 +71,7 @@ void Editor::READCHAR() {
     ask_song_name();
     return;
   }
+  if (block_command()) return;
   VA = 1;
   editor_prompt("  What? Press return...");
   CH = Console::upcase(con.READKEY());

@@ -1,4 +1,5 @@
 // The pattern editor's mouse: the click dispatcher and its targets.
+#include <algorithm>
 #include <string>
 
 #include "editor/editor.h"
@@ -33,9 +34,10 @@ void Editor::HIIRUMENEE() {
   con.CK();
   CH = 255;
   const int x = HX, y = HY;
+  const bool on_cell = x >= kPageLeft && x <= kPageRight && y >= kPageTop && y <= kPageBottom;
   if (x >= kColumnLeft && x <= kColumnRight) {
     run_command_column(y);
-  } else if (x >= kPageLeft && x <= kPageRight && y >= kPageTop && y <= kPageBottom) {
+  } else if (on_cell) {
     select_cell(x, y);
   } else if (y == kSwitchY && x >= kSwitchLeft && x <= kSwitchRight) {
     toggle_switch_at(x);
@@ -43,7 +45,7 @@ void Editor::HIIRUMENEE() {
     ask_song_name();
   }
   HVA = 0;
-  wait_release_or_repeat();
+  wait_release_or_repeat(on_cell);
 }
 
 // A click made by a hand lasts longer than an editor pass, and the next
@@ -52,11 +54,34 @@ void Editor::HIIRUMENEE() {
 // up, at most a hold interval: a button still down then repeats the click
 // once per interval. The wait lets time pass whatever keys wait: a key left
 // unread (the scan code of an extended key, say) must not turn it into a
-// spin that never gives the host its turn.
-void Editor::wait_release_or_repeat() {
+// spin that never gives the host its turn. A hand that moves the pointer
+// off a clicked cell meanwhile drags a block.
+void Editor::wait_release_or_repeat(bool on_cell) {
   const uint16_t start = pc.timer_tick();
+  const int host_x = pc.mouse.host_x(), host_y = pc.mouse.host_y();
   int16_t x = HX, y = HY, left = 1, right = N2;
   while (left == 1 && static_cast<uint16_t>(pc.timer_tick() - start) < kHoldTicks) {
+    pc.pause();
+    LUETILA(x, y, left, right);
+    if (on_cell && left == 1 && (pc.mouse.host_x() != host_x || pc.mouse.host_y() != host_y)) {
+      drag_block();
+      return;
+    }
+  }
+}
+
+// From the clicked cell (the cursor's) to the cell under the pointer, held
+// to the page, the block follows the hand until the button comes up.
+void Editor::drag_block() {
+  block_first = cursor_place();
+  block_marked = true;
+  const int page_top = block_first.row / 16 * 16;
+  int16_t x = HX, y = HY, left = 1, right = N2;
+  while (left == 1) {
+    const int line = std::clamp(pc.mouse.host_y() / 8 - 4, 0, 15);
+    block_other = {page_top + line, track_at(std::clamp(pc.mouse.host_x(), kPageLeft, kPageRight))};
+    draw_page_lines();
+    draw_status_line();
     pc.pause();
     LUETILA(x, y, left, right);
   }

@@ -16,6 +16,9 @@ constexpr int kStatusLine = 19;                      // row 23 of the screen
 constexpr int kMemoryColumn = 20, kWaitColumn = 40;  // screen columns 28, 48
 constexpr const char* kMemoryLabel = "  Memory free ";
 constexpr size_t kUndoMessageWidth = 23;  // as wide as the prompts written there
+// A marked cell: black on light grey, apart from the cursor (red), the
+// cells (cyan) and table-change rows (green) in eight colours as well.
+constexpr uint8_t kMarkedBackground = 7;
 
 // A byte count in at most `width` characters: plain bytes when they fit,
 // otherwise the largest whole number of K, M or G units that does.
@@ -128,6 +131,8 @@ void Editor::draw_page_lines() {
       con.TEXTCOLOR(0);
       if (X == X1 && CO == Y1) {
         con.TEXTBACKGROUND(4);
+      } else if (in_marked_block(COUNTER1, X)) {
+        con.TEXTBACKGROUND(kMarkedBackground);
       } else if (song_row[17] == song_byte::kTableChange) {
         con.TEXTBACKGROUND(2);
       } else {
@@ -176,12 +181,15 @@ void Editor::draw_status_line() {
   con.write(kMemoryLabel);
   con.write(fitted_bytes(pc.host().free_memory_bytes(), room));
   con.GOTOXY(kWaitColumn, kStatusLine);
-  if (undo_message.empty()) {
+  // A message stands until the next key's prompt is written over it; the
+  // marked block's size stands while it is marked.
+  const std::string text = !undo_message.empty() ? " " + undo_message : block_marked ? " " + block_size_text() : "";
+  undo_message.clear();
+  wide_status = text.size() > kUndoMessageWidth;
+  if (text.empty()) {
     con.write(" Wait note or command ");
   } else {
-    // Stands until the next key's prompt is written over it.
-    con.write(Console::padded(" " + undo_message, kUndoMessageWidth));
-    undo_message.clear();
+    con.write(Console::padded(text, wide_status ? kWideStatusWidth : kUndoMessageWidth));
   }
 }
 

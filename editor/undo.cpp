@@ -7,7 +7,10 @@
 
 void Editor::start_song_history() { song_history.start(song_snapshot::take(*this, *this)); }
 
-void Editor::record_song_change(const char* label) { song_history.record(song_snapshot::take(*this, *this), label); }
+void Editor::record_song_change(const char* label) {
+  song_history.record(song_snapshot::take(*this, *this), label, step_corner);
+  step_corner = {};
+}
 
 void Editor::forget_song_change() { song_history.rebase(song_snapshot::take(*this, *this)); }
 
@@ -59,9 +62,16 @@ void Editor::restore_song(const UndoHistory::Step& step, const char* verb) {
   undo_message = std::string(verb) + step.label;
 }
 
-// The cursor goes to the first changed cell (its page and line; its track
-// when a note changed), or to the track of a changed switch or routing.
+// The cursor goes to the corner the step names (a block's), else to the
+// first changed cell (its page and line; its track when a note changed),
+// or to the track of a changed switch or routing.
 void Editor::move_cursor_to(const UndoHistory::Step& step) {
+  if (step.corner.row >= 0) {
+    SIVU = static_cast<int16_t>(step.corner.row / 16 + 1);
+    Y1 = static_cast<int16_t>(step.corner.row % 16);
+    X1 = static_cast<uint8_t>(step.corner.track);
+    return;
+  }
   for (const UndoHistory::Run& run : step.runs) {
     const song_snapshot::Place place = song_snapshot::place_of(run.offset);
     if (place.row >= 0 && place.row < 2000) {

@@ -20,13 +20,14 @@ void UndoHistory::start(std::span<const uint8_t> song) {
   step_bytes_ = 0;
 }
 
-bool UndoHistory::record(std::span<const uint8_t> song, const char* label) {
+bool UndoHistory::record(std::span<const uint8_t> song, const char* label, Corner corner) {
   if (!started() || song.size() != song_.size()) {
     start(song);
     return false;
   }
   Step step = difference(song_, song, label);
   if (step.runs.empty()) return false;
+  step.corner = corner;
   while (steps_.size() > done_) {
     step_bytes_ -= steps_.back().memory_bytes();
     steps_.pop_back();

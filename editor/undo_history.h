@@ -9,6 +9,13 @@
 #include <span>
 #include <vector>
 
+// Where the cursor goes when a step is undone or redone: a song row and a
+// track, or row -1 for the first place the step changed.
+struct UndoCorner {
+  int row = -1;
+  int track = 0;
+};
+
 class UndoHistory {
  public:
   // Oldest steps are dropped beyond either limit, so a run of whole-song
@@ -21,8 +28,10 @@ class UndoHistory {
     uint32_t offset = 0;
     uint32_t length = 0;
   };
+  using Corner = UndoCorner;
   struct Step {
     const char* label = "";      // what the user did, as the status line names it
+    Corner corner;               // where the cursor goes after it
     std::vector<Run> runs;       // in rising order of offset
     std::vector<uint8_t> bytes;  // per run: its bytes before, then after
     size_t memory_bytes() const;
@@ -35,7 +44,7 @@ class UndoHistory {
   // The song now: if it differs from the last one, the differing runs
   // become a step (and the steps undone before it are gone for good).
   // Returns whether a step was made. Before start(), only starts.
-  bool record(std::span<const uint8_t> song, const char* label);
+  bool record(std::span<const uint8_t> song, const char* label, Corner corner = {});
   // Takes the song as it is now without a step: a change that is no edit.
   void rebase(std::span<const uint8_t> song);
 

@@ -32,7 +32,15 @@ class MouseDriver {
   int x() const { return x_; }
   int y() const { return y_; }
   // Host side: where the pointer is (pixels) and what is held.
-  void host_move(int x, int y) { set_position(x, y); }
+  void host_move(int x, int y) {
+    set_position(x, y);
+    host_x_ = x_;
+    host_y_ = y_;
+  }
+  // Where the host last put the pointer, whatever function 4 did since:
+  // the hand that moves the mouse, told apart from the program.
+  int host_x() const { return host_x_; }
+  int host_y() const { return host_y_; }
   // A left press let go before the program read the buttons is still
   // reported down by the next read, so a quick click is never lost.
   void host_buttons(bool left, bool right) {
@@ -50,6 +58,8 @@ class MouseDriver {
   int visible_count_ = -1;  // hidden after a reset
   int x_ = kWidth / 2;
   int y_ = kHeight / 2;
+  int host_x_ = kWidth / 2;
+  int host_y_ = kHeight / 2;
   uint16_t buttons_ = 0;
   bool unread_left_press_ = false;
   std::function<void()> on_press_;
