@@ -104,6 +104,8 @@ std::optional<MidiInstruments> find_midi_block(std::span<const uint8_t> bytes) {
     // Anything else is not a block this program wrote: padding.
     if (instruments.program[c] > kLastProgram || instruments.drums[c] > 1) return std::nullopt;
   }
+  // Nor is one that sets nothing: no song is written with it.
+  if (!instruments.any()) return std::nullopt;
   return instruments;
 }
 

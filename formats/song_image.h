@@ -65,7 +65,7 @@ void set_midi_instruments(const MidiInstruments& instruments, SongState& song);
 // The block's bytes.
 std::vector<uint8_t> midi_block(const MidiInstruments& instruments);
 // The block that stands right after the fields of a well-formed file, if
-// one does.
+// one does (one that sets nothing is none: no song is written with it).
 std::optional<MidiInstruments> find_midi_block(std::span<const uint8_t> bytes);
 
 enum class Status {

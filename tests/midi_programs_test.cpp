@@ -91,6 +91,12 @@ TEST_F(MidiProgramsTest, BlockLoadsBackAndWhatIsNoBlockIsPadding) {
     EXPECT_EQ(song->midi_program[11], 0) << c.what;
     EXPECT_EQ(song_image::surplus_bytes(damaged), damaged.size() - at) << c.what;
   }
+  // A block that sets nothing is none either: no song is written with it.
+  Bytes empty(file.begin(), file.begin() + static_cast<long>(at));
+  const Bytes none = song_image::midi_block({});
+  empty.insert(empty.end(), none.begin(), none.end());
+  EXPECT_FALSE(song_image::find_midi_block(empty));
+  EXPECT_EQ(song_image::surplus_bytes(empty), none.size());
 }
 
 TEST_F(MidiProgramsTest, AltLAndAltWKeepTheBlockByteForByte) {

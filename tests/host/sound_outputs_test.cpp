@@ -390,6 +390,28 @@ TEST_P(JackMidiTest, MidiBytesReachAJackInputOnTheFramesOfTheirTimes) {
   EXPECT_EQ(error, "no JACK port no-such-port");
 }
 
+// The song's MIDI instruments leave the JACK port as whole messages: bank
+// select, then program change.
+TEST_P(JackMidiTest, TheSongsInstrumentsReachAJackInput) {
+  std::string description, error;
+  auto sink = host::JackMidiOut::open("sambre-out", "midi_out", "", pc.now_ms(), description, error);
+  ASSERT_TRUE(sink) << error;
+  test::JackCapture in("sambre-in");
+  ASSERT_TRUE(in.connect_from("sambre-out:midi_out"));
+  pc.dsp.add_sink(sink.get());
+  prog->midi_program[11] = 33;
+  prog->midi_program[5] = 1;
+  prog->midi_drums[5] = 1;
+  host.at(100, [this](pc::Pc&) { prog->send_midi_instruments(); });
+  run([this] { pc.delay_ms(200); });
+  test::eventually([&in] { return in.count() >= 4; });
+  const auto got = in.messages();
+  ASSERT_EQ(got.size(), 4u);
+  const std::vector<std::vector<uint8_t>> expected = {{0xB4, 0, 0x78}, {0xC4, 0}, {0xBA, 0, 0}, {0xCA, 32}};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(got[i].bytes, expected[i]) << i;
+  pc.dsp.remove_sink(sink.get());
+}
+
 // Two periods, long enough for a loaded machine: a starved dummy server at
 // 256 frames has been seen to lose its frame clock and every message with
 // it (bench_jack_midi measures 256 and says when that happens).
