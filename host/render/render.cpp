@@ -99,7 +99,6 @@ class AudioFile {
       error_ = sf_strerror(nullptr);
       return;
     }
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   }
   ~AudioFile() {
     if (file_) sf_close(file_);
@@ -109,11 +108,15 @@ class AudioFile {
   // Where the audio goes until it is whole.
   const std::string& temp_path() const { return made_.temp_path(); }
 
-  // Appends interleaved stereo frames.
+  // Appends interleaved stereo frames. They become 16-bit samples here,
+  // once, for every format: handed floats, libsndfile rounds them down for
+  // WAV and to the nearest for FLAC, and the two files would differ.
   void write(const std::vector<float>& stereo) {
     for (float s : stereo) peak_ = std::max(peak_, std::fabs(s));
+    pcm_.resize(stereo.size());
+    std::transform(stereo.begin(), stereo.end(), pcm_.begin(), pcm16);
     const sf_count_t frames = static_cast<sf_count_t>(stereo.size() / 2);
-    if (ok() && sf_writef_float(file_, stereo.data(), frames) != frames) error_ = sf_strerror(file_);
+    if (ok() && sf_writef_short(file_, pcm_.data(), frames) != frames) error_ = sf_strerror(file_);
     frames_ += frames;
   }
   bool commit() {
@@ -131,11 +134,21 @@ class AudioFile {
   int64_t frames() const { return frames_; }
 
  private:
+  // A sample of -1..1 as the nearest 16-bit one (full scale 32768),
+  // clipped to the 16 bits.
+  static short pcm16(float sample) {
+    const float scaled = sample * 32768.0f;
+    if (scaled >= 32767.0f) return 32767;
+    if (scaled <= -32768.0f) return -32768;
+    return static_cast<short>(std::lrint(scaled));
+  }
+
   NewFile made_;
   SNDFILE* file_ = nullptr;
   std::string error_;
   float peak_ = 0;
   int64_t frames_ = 0;
+  std::vector<short> pcm_;
 };
 
 // While a render runs: a signal that would end the process asks the render

@@ -3,6 +3,7 @@
 // and bad input leaves no file behind.
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -162,6 +163,36 @@ TEST_F(RenderTest, PassesAndTheTimeLimitSetTheLength) {
   EXPECT_NEAR(song_ms(read_audio(drive_path("out.wav"))), 8 * row_ms, 0.01);
   ASSERT_EQ(render({}, "out.flac"), 0);
   EXPECT_NEAR(song_ms(read_audio(drive_path("out.flac"))), 18 * row_ms, 0.01);
+}
+
+// A FLAC render holds the very samples of the WAV render, FM and MIDI
+// notes alike.
+TEST_F(RenderTest, FlacHoldsTheSamplesOfTheWav) {
+  prog->KAMA[10] = 1;
+  for (int line = 0; line < 16; ++line) {
+    prog->N[line][1] = static_cast<uint8_t>(line % 3 == 2 ? 254 : 60 + line);
+    prog->N[line][10] = static_cast<uint8_t>(line % 4 == 3 ? 254 : 48 + 2 * line);
+  }
+  auto samples = [](const fs::path& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    std::vector<short> all;
+    if (!f) return all;
+    all.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_short(f, all.data(), info.frames);
+    sf_close(f);
+    return all;
+  };
+  ASSERT_EQ(render({}, "out.wav"), 0);
+  ASSERT_EQ(render({}, "out.flac"), 0);
+  const std::vector<short> wav = samples(drive_path("out.wav")), flac = samples(drive_path("out.flac"));
+  ASSERT_GT(wav.size(), 48000u);
+  EXPECT_GT(*std::max_element(wav.begin(), wav.end()), 1000) << "the song sounds";
+  ASSERT_EQ(flac.size(), wav.size());
+  size_t first_difference = 0;
+  while (first_difference < wav.size() && wav[first_difference] == flac[first_difference]) ++first_difference;
+  EXPECT_EQ(first_difference, wav.size())
+      << "sample " << first_difference << ": WAV " << wav[first_difference] << ", FLAC " << flac[first_difference];
 }
 
 // The summary tells the song's rows from the closing rows, and the bar
