@@ -308,14 +308,51 @@ struct Progress {
   }
 };
 
-// A bar of how far the render is, redrawn in place.
-void show_progress(double fraction, double song_ms) {
-  constexpr int kWidth = 30;
-  const int filled = static_cast<int>(kWidth * fraction);
-  std::fprintf(stderr, "\rRendering [%s%s] %s", std::string(static_cast<size_t>(filled), '#').c_str(),
-               std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), clock_text(song_ms).c_str());
-  std::fflush(stderr);
-}
+// A bar of how far the render is, on standard error: on a terminal it is
+// redrawn in place about once a second of the song; into a file or a pipe,
+// where the carriage returns would pile up, it is a line at each tenth.
+class ProgressBar {
+ public:
+  ProgressBar() : in_place_(::isatty(STDERR_FILENO) == 1) {}
+
+  // After each row: the fraction done at that song time.
+  void update(double fraction, double song_ms) {
+    if (in_place_) {
+      if (song_ms < shown_ms_ + 1000) return;
+      shown_ms_ = song_ms;
+      draw(fraction, song_ms, "\r");
+      return;
+    }
+    const int tenth = static_cast<int>(10 * fraction);
+    if (tenth <= tenths_shown_) return;
+    tenths_shown_ = tenth;
+    draw(fraction, song_ms, "");
+  }
+  // The render is whole: the full bar, and its line ended.
+  void finish(double song_ms) {
+    if (in_place_ || tenths_shown_ < 10) draw(1.0, song_ms, in_place_ ? "\r" : "");
+    if (in_place_) std::fputc('\n', stderr);
+  }
+  // The render broke off: a bar drawn in place gets its line ended before
+  // the message.
+  void interrupt() {
+    if (in_place_) std::fputc('\n', stderr);
+  }
+
+ private:
+  void draw(double fraction, double song_ms, const char* start) const {
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(kWidth * fraction);
+    std::fprintf(stderr, "%sRendering [%s%s] %s%s", start, std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), clock_text(song_ms).c_str(),
+                 in_place_ ? "" : "\n");
+    std::fflush(stderr);
+  }
+
+  bool in_place_;
+  double shown_ms_ = -1000;  // song time of the last bar drawn in place
+  int tenths_shown_ = -1;    // tenths done at the last line written
+};
 
 // When to stop: after the wanted passes (each ended by an RPT) or at the
 // time limit. Stopping is Esc seen after the row, as a person would press
@@ -480,7 +517,7 @@ class Render {
   Progress progress_;
   int rows_ = 0, closing_rows_ = 0;  // rows played (each one row delay), and of them the closing ones
   double play_start_ms_ = 0;
-  double shown_ms_ = -1000;  // song time of the last progress shown
+  ProgressBar bar_;
   double song_ms_ = 0;
 };
 
@@ -527,10 +564,10 @@ int Render::play() {
     prog_.play_for_render(song_.bytes, song_.name, [this] { started(); });
     host_.on_wait = nullptr;
   } catch (const pc::ProgramExit& exit) {
-    std::fputc('\n', stderr);
+    bar_.interrupt();
     return fail("the program ended during the render (exit code " + std::to_string(exit.code) + ")");
   } catch (const pc::HostStop& stop) {
-    std::fputc('\n', stderr);
+    bar_.interrupt();
     if (stop.signal != 0) {
       fail(std::string("the render was stopped by signal ") + std::to_string(stop.signal) + "; nothing written");
       return 128 + stop.signal;
@@ -569,10 +606,7 @@ void Render::row_delay(pc::Pc& pc, double deadline_ms) {
   }
   // Up to the start of this row: its writes are all in, the next row's not yet.
   if (pipeline_) pipeline_->render_until(pc.now_ms() - play_start_ms_);
-  if (row_end_ms >= shown_ms_ + 1000) {
-    shown_ms_ = row_end_ms;
-    show_progress(progress_.fraction(rows_ - closing_rows_, shown_ms_), shown_ms_);
-  }
+  bar_.update(progress_.fraction(rows_ - closing_rows_, row_end_ms), row_end_ms);
 }
 
 // The mixed audio to the file, through the limiter.
@@ -591,8 +625,7 @@ int Render::report() {
   }
   if (pipeline_ && !pipeline_->has_synth())
     std::fprintf(stderr, "sambrelovintrax: MIDI tracks stay silent: %s\n", pipeline_->synth_error().c_str());
-  show_progress(1.0, song_ms_);
-  std::fputc('\n', stderr);
+  bar_.finish(song_ms_);
   tell(prog_.take_notices());
   if (smf_ && !smf_->close()) return fail(smf_->error());
   if (dro_ && !dro_->close()) return fail(dro_->error());

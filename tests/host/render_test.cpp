@@ -1,14 +1,18 @@
 // Rendering a song file to audio: notes start on their rows' samples, FM
 // and MIDI notes sound at their pitches, the stop rules set the length,
 // and bad input leaves no file behind.
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "formats/song_image.h"
@@ -219,6 +223,50 @@ TEST_F(RenderTest, ProgressAndSummaryFollowTheSong) {
     const std::string shown = log.substr(log.rfind('[', bar), 32);
     EXPECT_GT(std::count(shown.begin(), shown.end(), '#'), c.second_entry == 0 ? 15 : 4) << shown;
   }
+}
+
+// What fn writes to standard error while that is a terminal (a new
+// pseudo-terminal), as the terminal's other side reads it.
+std::string stderr_on_a_terminal(const std::function<void()>& fn) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no pseudo-terminal";
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(terminal, STDERR_FILENO);
+  fn();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(terminal);
+  std::string read;
+  char bytes[4096];
+  for (ssize_t n; (n = ::read(master, bytes, sizeof bytes)) > 0;) read.append(bytes, static_cast<size_t>(n));
+  ::close(master);
+  return read;
+}
+
+// On a terminal the bar is redrawn in place on one line; into a file it is
+// a line at each tenth of the song, without carriage returns.
+TEST_F(RenderTest, ProgressIsABarOnATerminalAndALineEachTenthElsewhere) {
+  prog->PALET[2] = 126;  // page 1, RPT: 48 rows in three passes
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(render({"--loops=3"}), 0);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  std::vector<long> filled;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Rendering [", 0) == 0) filled.push_back(std::count(line.begin(), line.end(), '#'));
+  ASSERT_EQ(filled.size(), 11u) << log;
+  for (size_t tenth = 0; tenth < filled.size(); ++tenth)
+    EXPECT_EQ(filled[tenth], 3 * static_cast<long>(tenth)) << "line " << tenth << " of\n" << log;
+
+  const std::string terminal = stderr_on_a_terminal([&] { EXPECT_EQ(render({"--loops=3"}), 0); });
+  const std::string bar_line = terminal.substr(0, terminal.find('\n'));
+  EXPECT_GE(std::count(bar_line.begin(), bar_line.end(), '\r'), 9) << terminal;
+  EXPECT_NE(bar_line.find("\rRendering [##############################] 0:09."), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("Wrote "), std::string::npos) << terminal;
 }
 
 TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
