@@ -32,6 +32,9 @@ struct ProgramOptions {
   // FM notes at the equal-tempered pitch of their note byte as MIDI plays
   // it (A 4 = 440 Hz), instead of the driver's frequency table.
   bool fm_concert_tuning = false;
+  // The name part of a song file of the song folder that the editor starts
+  // with, loaded as Alt-L loads it; empty: the new song of the reset.
+  std::string start_song;
 };
 
 class ConsoleLayer {

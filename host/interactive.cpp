@@ -10,6 +10,7 @@
 
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
+#include "host/files/editor_parameter.h"
 #include "host/files/posix_file_store.h"
 #include "host/live_host.h"
 #include "host/sound_outputs.h"
@@ -61,9 +62,11 @@ int finish_recordings(SoundOutputs& sound, int code) {
   return code == 0 ? 1 : code;
 }
 
-ProgramOptions program_options(const Options& options, std::vector<std::string> notices) {
+ProgramOptions program_options(const Options& options, const EditorParameter& parameter,
+                               std::vector<std::string> notices) {
   ProgramOptions program_options;
-  program_options.params = options.params;
+  program_options.params = parameter.params;
+  program_options.start_song = parameter.start_song;
   program_options.quick_start = options.quick_start;
   program_options.device_notices = std::move(notices);
   program_options.autosave_ms = 1000.0 * options.autosave_seconds;
@@ -91,6 +94,11 @@ struct LiveRun {
       std::fprintf(stderr, "sambrelovintrax: %s\n", error.c_str());
       return 1;
     }
+    if (!read_editor_parameter(options, pc, parameter, error)) {
+      std::fprintf(stderr, "sambrelovintrax: %s\n", error.c_str());
+      return 2;
+    }
+    if (!parameter.notice.empty()) notices.push_back(parameter.notice);
     std::string midi_in_error;
     midi_input = open_midi_input(options.midi_in, midi_in_error);
     if (options.midi_in != "none")
@@ -119,6 +127,7 @@ struct LiveRun {
   pc::Pc pc;
   std::unique_ptr<SoundOutputs> sound;
   std::unique_ptr<MidiInput> midi_input;
+  EditorParameter parameter;
   std::vector<std::string> notices;
 };
 
@@ -146,7 +155,7 @@ int run_in_terminal(const Options& options) {
                                                                  : "Mouse: this terminal reports none"));
   }
 
-  Program program(run.pc, program_options(options, run.notices));
+  Program program(run.pc, program_options(options, run.parameter, run.notices));
   const int code = run_program(
       program, [&] { session.restore(); },
       [&] {
@@ -173,7 +182,7 @@ int run_in_window(const Options& options) {
   }
   run.pc.mouse.set_installed(window.mouse_enabled());
 
-  Program program(run.pc, program_options(options, run.notices));
+  Program program(run.pc, program_options(options, run.parameter, run.notices));
   window.name_song_by([&program] { return program.song_name(); });
   window.on_display_lost([&program] { rescue_song(program); });
   return finish_recordings(*run.sound, run_program(

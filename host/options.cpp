@@ -374,6 +374,9 @@ std::string usage() {
   add_help_entry(out, "FOLDER",
                  "list this folder (a DOS path such as C:\\MYSONGS) in every file listing (default: the folders of "
                  "the drive)");
+  add_help_entry(out, "SONG.sod",
+                 "start the editor with this song file loaded; its folder is the song folder that Alt-L lists and "
+                 "Alt-W writes to");
   for (const OptionRule& rule : kOptionRules) {
     if (rule.help == nullptr) continue;
     std::string text = rule.help;

@@ -30,6 +30,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CHANGELOG_GZ} DESTINATIO
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sambrelovintrax)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The song files' MIME type, which the desktop entry opens.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME sambrelovintrax.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/sambrelovintrax.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

@@ -109,12 +109,27 @@ std::string Drives::expand(const std::string& dos_path) const {
   return out;
 }
 
-std::optional<std::string> Drives::resolve(const std::string& dos_path) const {
-  const Split s = split(dos_path);
+void Drives::join(const std::string& dos_folder, const std::string& store_dir) {
+  joined_.push_back({split(dos_folder), store_dir});
+}
+
+std::optional<Drives::Start> Drives::start_of(const Split& s) const {
+  for (const Joined& j : joined_) {
+    if (j.folder.drive != s.drive || j.folder.parts.size() > s.parts.size()) continue;
+    if (std::equal(j.folder.parts.begin(), j.folder.parts.end(), s.parts.begin(), same_name))
+      return Start{j.store_dir, j.folder.parts.size()};
+  }
   auto base = root(s.drive);
   if (!base) return std::nullopt;
-  std::string here = *base;
-  for (size_t i = 0; i < s.parts.size(); ++i) {
+  return Start{*base, 0};
+}
+
+std::optional<std::string> Drives::resolve(const std::string& dos_path) const {
+  const Split s = split(dos_path);
+  const std::optional<Start> start = start_of(s);
+  if (!start) return std::nullopt;
+  std::string here = start->store_dir;
+  for (size_t i = start->parts; i < s.parts.size(); ++i) {
     auto found = find_entry(here, s.parts[i]);
     if (found) {
       here = *found;
@@ -128,7 +143,8 @@ std::optional<std::string> Drives::resolve(const std::string& dos_path) const {
 }
 
 std::string Drives::drive_root(const std::string& dos_path) const {
-  return root(split(dos_path).drive).value_or(std::string());
+  const std::optional<Start> start = start_of(split(dos_path));
+  return start ? start->store_dir : std::string();
 }
 
 bool Drives::is_directory(const std::string& dos_path) const {

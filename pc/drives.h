@@ -40,6 +40,11 @@ class Drives {
   void set_current(char letter) { current_ = upper(letter); }
   char current() const { return current_; }
   std::optional<std::string> root(char letter) const;
+  // Joins a store folder onto a folder of a drive, as DOS's JOIN joins a
+  // drive: the DOS folder (C:\EDITOR\SONGDATA, say) and all below it then
+  // stand for store_dir, the rest of the drive for what it did. Nothing
+  // outside store_dir is reached through the joined folder.
+  void join(const std::string& dos_folder, const std::string& store_dir);
 
   // Full DOS path: drive letter, root-based directory, "." and ".." folded.
   std::string expand(const std::string& dos_path) const;
@@ -80,8 +85,21 @@ class Drives {
     std::vector<std::string> parts;
   };
   Split split(const std::string& dos_path) const;
-  // The store folder of the drive a DOS path is on (empty when unmapped).
+  // The store folder of the drive a DOS path is on (empty when unmapped),
+  // or of the joined folder it lies in.
   std::string drive_root(const std::string& dos_path) const;
+  // Where a path's walk starts: the store folder of its drive or of the
+  // joined folder it lies in, and how many of its parts that covers.
+  struct Start {
+    std::string store_dir;
+    size_t parts = 0;
+  };
+  std::optional<Start> start_of(const Split& s) const;
+  struct Joined {
+    Split folder;
+    std::string store_dir;
+  };
+  std::vector<Joined> joined_;
   std::optional<std::string> find_entry(const std::string& dir, const std::string& name) const;
   // The order names came into a store folder: its order file, then the
   // names it does not know (all of them, before the drive has written into

@@ -20,6 +20,7 @@ void Program::startup() {
   con.WINDOW(1, 1, 80, 25);
   VALT = 1;
   EDITOR();
+  if (!options.start_song.empty()) load_start_song();
   start_song_history();
   HVA = 1;
   con.CK();

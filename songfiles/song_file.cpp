@@ -204,6 +204,29 @@ static void song_notice(SongFiles& p, std::initializer_list<std::string> lines, 
   } while (!p.con.KEYPRESSED() && p.N2 != 1);
 }
 
+// After a load: a rescued song is no song of its own yet (its first write
+// asks for a name, so it is not written back over the rescue file); any
+// other is written back to its own file without asking.
+void SongFiles::take_ownership_of_loaded_song(const std::string& name) {
+  const bool rescued = song_image::is_rescue_name(name);
+  song_named = !rescued;
+  own_song_file = rescued ? "" : name;
+  mark_song_clean();
+}
+
+void SongFiles::load_start_song() {
+  const std::string name = Console::upcase_all(options.start_song);
+  std::vector<uint8_t> bytes;
+  song_image::Status status = song_image::Status::kOk;
+  if (!safe_name_part(name) || !read_song_file(song_folder() + name + ".sod", bytes, status)) {
+    notices.push_back("Song " + name + ".sod could not be read");
+  } else if (status != song_image::Status::kOk || take_song_file(bytes, name) != song_image::Status::kOk) {
+    notices.push_back("Song " + name + ".sod is damaged or no song");
+  } else {
+    take_ownership_of_loaded_song(name);
+  }
+}
+
 // Reads the song file of a listed name into the song, or shows why not.
 static void load_listed_song(SongFiles& p, const std::string& name) {
   song_window(p, " -  LOAD  MUSIC  -", name, "    Reading...");
@@ -217,12 +240,7 @@ static void load_listed_song(SongFiles& p, const std::string& name) {
     song_notice(p, {" Damaged file or", " not a song ..."});
     return;
   }
-  // A rescued song is no song of its own yet: its first write asks for a
-  // name, so it is not written back over the rescue file.
-  const bool rescued = song_image::is_rescue_name(name);
-  p.song_named = !rescued;
-  p.own_song_file = rescued ? "" : name;
-  p.mark_song_clean();
+  p.take_ownership_of_loaded_song(name);
   if (const size_t surplus = song_image::surplus_bytes(bytes); surplus > 0)
     song_notice(p, {" Song loaded;", " padding of " + std::to_string(surplus), " bytes ignored"}, 1);
 }

@@ -42,6 +42,10 @@ class SongFiles : public FixedScreens {
   // Reads a song file whole through the drives and checks it: false when it
   // cannot be read; else status tells whether it is a song. A file longer
   // than any song is refused by its size, unread.
+  // Loads options.start_song from the song folder as the loader would,
+  // without its windows; what goes wrong is told in notices.
+  void load_start_song();
+  void take_ownership_of_loaded_song(const std::string& name);  // a song just loaded under its file's name
   bool read_song_file(const std::string& dos_path, std::vector<uint8_t>& bytes, song_image::Status& status) const;
   // A checked song file into the song under a name, its voices into the
   // FM channels, as the loader leaves it; changes nothing unless kOk.

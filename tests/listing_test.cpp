@@ -194,6 +194,26 @@ TEST(Drives, PathsStayInsideTheDriveAndMatchWithoutCase) {
   EXPECT_TRUE(drives.is_directory("c:\\editor\\SONGDATA"));
 }
 
+// A folder joined onto a drive's folder stands for it and all below it;
+// the rest of the drive, and ".." out of the joined folder, are as before.
+TEST(Drives, AJoinedFolderStandsForTheDrivesFolder) {
+  pc::MemoryFileStore store;
+  store.make_folders("/drive/editor/songdata");
+  store.make_folders("/music/old");
+  pc::Drives drives(store);
+  drives.map('C', "/drive");
+  drives.join("C:\\EDITOR\\SONGDATA\\", "/music");
+  ASSERT_TRUE(drives.write("c:\\editor\\songdata\\TUNE.sod", {1, 2}).ok());
+  EXPECT_TRUE(store.stat("/music/TUNE.sod").exists);
+  EXPECT_FALSE(store.stat("/drive/editor/songdata/TUNE.sod").exists);
+  EXPECT_EQ(*drives.resolve("C:\\editor\\SongData\\old"), "/music/old");
+  EXPECT_EQ(*drives.resolve("C:\\editor\\songdata\\..\\x"), "/drive/editor/x");
+  EXPECT_EQ(*drives.resolve("C:\\editor"), "/drive/editor");
+  const std::vector<pc::DirEntry> listed = drives.find("C:\\EDITOR\\SONGDATA\\*.sod", 0);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "TUNE.SOD");
+}
+
 TEST(Drives, WildcardsIgnoreCase) {
   EXPECT_TRUE(pc::wildcard_match("*.sod", "SONG.SOD"));
   EXPECT_TRUE(pc::wildcard_match("S?NG.*", "song.sod"));

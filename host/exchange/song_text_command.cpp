@@ -17,6 +17,7 @@
 #include "formats/song_image.h"
 #include "formats/song_text.h"
 #include "host/entry.h"
+#include "host/files/editor_parameter.h"
 #include "host/files/new_file.h"
 
 namespace host {
@@ -59,13 +60,6 @@ int print_song_text(const Options& options) {
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   std::fputs(song_text::to_text(bytes, name).c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-// DOS names know no case: NAME.SOD is a song file as NAME.sod is.
-static bool has_song_extension(const fs::path& file) {
-  std::string extension = file.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".sod";
 }
 
 int write_song_from_text(const Options& options) {

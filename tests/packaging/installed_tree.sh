@@ -15,7 +15,7 @@ cmake --install "$BUILD" --prefix "$WORK/prefix" >/dev/null
 mv "$WORK/prefix" "$WORK/moved"
 for f in bin/sambrelovintrax share/sambrelovintrax/editor/editor.dat share/man/man1/sambrelovintrax.1.gz \
   share/bash-completion/completions/sambrelovintrax share/applications/sambrelovintrax.desktop \
-  share/icons/hicolor/scalable/apps/sambrelovintrax.svg; do
+  share/icons/hicolor/scalable/apps/sambrelovintrax.svg share/mime/packages/sambrelovintrax.xml; do
   [ -e "$WORK/moved/$f" ] || fail "$f is not installed"
 done
 
