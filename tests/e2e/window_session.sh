@@ -6,7 +6,8 @@
 # switch toggles it, the title names the song, AltGr types the characters of
 # a German layout, and closing the window with an unsaved song leaves
 # RESCUE.sod holding it, as does the display going away. Started without a
-# terminal, the editor chooses the window by itself.
+# terminal, the editor chooses the window by itself. Blocks marked by the
+# Ctrl keys and by a drag show in colours of their own.
 # Usage: window_session.sh BINARY BUNDLED_DRIVE
 set -u
 # The helpers of the terminal scripts (waits, checks, cells of rows) work on
@@ -164,6 +165,45 @@ start --window
 wait_for "Press any key to continue..." || fail "introduction window not shown with --window"
 xdotool key x
 wait_for "Wait note or command" || fail "pattern editor not shown with --window"
+
+# --- blocks: Ctrl keys mark one, a drag marks one, in colours of their own -
+# The background of column $1 in the row of attributes $2 (a blank cell
+# shows no foreground to read).
+bg_at() { echo "$2" | cut -d' ' -f"$1" | cut -c1; }
+xdotool key c 4 d 4
+wait_until "$E2E_WAIT" test "$(cells 10 6 3)" = "D 4" || fail "the notes for the block were not typed"
+park_pointer
+NEVER_MARKED=$(row_attrs 5)
+xdotool key Home ctrl+b Down Right ctrl+e Down
+wait_for "Block 2 tracks x 2 lines" || fail "Ctrl-B and Ctrl-E did not mark a block: $(cells 48 23 31)"
+park_pointer
+ROW5=$(row_attrs 5)
+ROW7=$(row_attrs 7)
+for column in 10 12 14 16; do
+  [ "$(bg_at "$column" "$ROW5")" = 7 ] || fail "column $column of row 5 is not marked: $ROW5"
+done
+[ "$(bg_at 18 "$ROW5")" = 3 ] || fail "track 3 of row 5 is marked: $ROW5"
+[ "$(bg_at 14 "$ROW7")" = 4 ] || fail "the cursor cell is not the cursor's colour: $ROW7"
+xdotool key ctrl+u
+wait_for "Wait note or command" || fail "Ctrl-U did not unmark the block"
+park_pointer
+wait_until "$E2E_WAIT" test "$(row_attrs 5)" = "$NEVER_MARKED" || fail "row 5 unmarked is not as never marked: $(row_attrs 5)"
+# A drag with the left button from track 1, line 0 to track 3, line 1.
+point_at 10 5
+xdotool mousedown 1
+sleep 0.1
+point_at 16 5
+sleep 0.1
+point_at 18 6
+sleep 0.1
+xdotool mouseup 1
+wait_for "Block 3 tracks x 2 lines" || fail "a drag did not mark a block: $(cells 48 23 31)"
+park_pointer
+ROW6=$(row_attrs 6)
+[ "$(bg_at 10 "$ROW6")" = 7 ] && [ "$(bg_at 20 "$ROW6")" = 7 ] || fail "the dragged block is not shown: $ROW6"
+[ "$(bg_at 10 "$(row_attrs 5)")" = 4 ] || fail "the cursor is not on the cell the drag began on"
+xdotool key ctrl+u
+wait_for "Wait note or command" || fail "Ctrl-U did not unmark the dragged block"
 
 # --- on a German layout AltGr types its characters; left Alt is Alt -------
 setxkbmap de || fail "setxkbmap de failed"
