@@ -389,7 +389,21 @@ std::string usage() {
          "A value follows its option after \"=\" or as the next argument; an option may be\n"
          "shortened while it names one option only, and \"--\" ends the options. Options\n"
          "that the chosen mode (the editor, --render, --import, --to-text or --from-text)\n"
-         "does not use are refused.\n";
+         "does not use are refused.\n"
+         "\n"
+         "Keys of the pattern editor, each as its first key (H shows them all):\n"
+         "  Ctrl-Z, Ctrl-Y   undo, redo\n"
+         "  Ctrl-N           a new name for the song\n"
+         "  Ctrl-P           the song's MIDI instruments\n"
+         "  Ctrl-B, Ctrl-E   mark a block's first and other corner at the cursor\n"
+         "                   (a drag of the mouse over the note cells marks one too)\n"
+         "  Ctrl-U           unmark the block\n"
+         "  Ctrl-K, Ctrl-X   copy the block, cut it\n"
+         "  Ctrl-V, Ctrl-O   paste at the cursor: over the cells, into empty cells only\n"
+         "  Ctrl-T, Ctrl-G   transpose the block a semitone up, down (no block: the\n"
+         "                   cursor's track on the page)\n"
+         "  Ctrl-R, Ctrl-F   transpose it an octave up, down\n"
+         "  Ctrl-W           clear the block\n";
 }
 
 std::string version_text() {
