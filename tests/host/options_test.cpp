@@ -56,6 +56,27 @@ TEST(Options, RefusedInput) {
   EXPECT_EQ(parse({"--render="}).errors, std::vector<std::string>{"--render wants a song file: --render=SONG.sod"});
 }
 
+// The mix, the FM tuning and the MIDI file's FM notes: their values, and
+// what is refused.
+TEST(Options, MixTuningAndMidiFileNotes) {
+  const host::Options o =
+      parse({"--render=DEMO1", "--out=x.mid", "--mix=-3.5:6", "--fm-tuning=concert", "--mid-fm-notes=written"});
+  EXPECT_TRUE(o.errors.empty());
+  EXPECT_DOUBLE_EQ(o.mix_fm_db, -3.5);
+  EXPECT_DOUBLE_EQ(o.mix_midi_db, 6);
+  EXPECT_EQ(o.fm_tuning, "concert");
+  EXPECT_EQ(o.mid_fm_notes, "written");
+  const host::Options defaults = parse({});
+  EXPECT_EQ(defaults.mix_fm_db, 0);
+  EXPECT_EQ(defaults.mix_midi_db, 0);
+  EXPECT_EQ(defaults.fm_tuning, "song");
+  EXPECT_EQ(defaults.mid_fm_notes, "sounding");
+  for (const char* bad : {"--mix=0", "--mix=0:-61", "--mix=x:0", "--mix=0:21", "--fm-tuning=just", "--mid-fm-notes=x"})
+    EXPECT_FALSE(parse({"--render=DEMO1", "--out=x.mid", bad}).errors.empty()) << bad;
+  EXPECT_EQ(parse({"--mid-fm-notes=written"}).errors,
+            std::vector<std::string>{"--mid-fm-notes is used only with --render"});
+}
+
 // The audio buffer is a power of two that a device can keep up with.
 TEST(Options, AudioBufferFrames) {
   EXPECT_EQ(parse({}).audio_buffer_frames, 256);
@@ -102,9 +123,10 @@ TEST(Options, MidiOutputsAndSoundfontsAreChecked) {
 // --help names the default of every option that has one.
 TEST(Options, HelpShowsEveryDefault) {
   const std::string help = host::usage();
-  for (const char* option : {"--root", "--drive", "--quick-start", "--no-mouse", "--window", "--font", "--autosave",
-                             "--audio=", "--audio-buffer", "--midi=", "--midi-in", "--soundfont", "--opl-core",
-                             "--midi-record", "--opl-record", "--loops", "--seconds"}) {
+  for (const char* option : {"--root",    "--drive",     "--quick-start", "--no-mouse",     "--window",
+                             "--font",    "--autosave",  "--audio=",      "--audio-buffer", "--midi=",
+                             "--midi-in", "--soundfont", "--opl-core",    "--midi-record",  "--opl-record",
+                             "--loops",   "--seconds",   "--mix",         "--fm-tuning",    "--mid-fm-notes"}) {
     const size_t at = help.find(option);
     ASSERT_NE(at, std::string::npos) << option;
     const size_t next = help.find("\n  --", at);
