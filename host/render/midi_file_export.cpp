@@ -125,7 +125,15 @@ void MidiFileExport::midi_byte(double song_ms, uint8_t byte) {
   const bool note_on = m->type() == kNoteOn && m->data2 > 0;
   const bool note_off = m->type() == kNoteOff || (m->type() == kNoteOn && m->data2 == 0);
   int track = current_track();
-  if (note_off && midi_owner_.count(key)) track = midi_owner_[key];
+  if (note_off) {
+    // The player turns off a track's last note and its held note on every
+    // note, sounding or not: note 0 before the first note, and most notes
+    // twice. The file turns off only a sounding note, once.
+    const auto sounding = midi_owner_.find(key);
+    if (sounding == midi_owner_.end()) return;
+    track = sounding->second;
+    midi_owner_.erase(sounding);
+  }
   if (note_on && track > 0) midi_owner_[key] = track;
   add(track, song_ms, m->status, m->data1, m->data2, m->length, false);
 }

@@ -1,12 +1,13 @@
 // The song as a Standard MIDI File of format 1: a tempo track, then one
 // track per song track that sounded. It listens to the song's timed MIDI
 // bytes and FM register writes: MIDI tracks keep their messages as they
-// played, each with its channel's instrument (bank and program) as the
-// song set it, at the start; FM tracks become notes (the note bytes the
-// song holds, moved by fm_transpose, or the notes of their pitch when they
-// are tuned to concert pitch) on a MIDI channel of their own, with a
-// program change taken from the name of the FM sound. Rows fall on a 16th-note grid: each row is a 16th note and the
-// tempo follows the row delay.
+// played (but for note-offs of notes that do not sound), each with its
+// channel's instrument (bank and program) as the song set it, at the
+// start; FM tracks become notes (the note bytes the song holds, moved by
+// fm_transpose, or the notes of their pitch when they are tuned to concert
+// pitch) on a MIDI channel of their own, with a program change taken from
+// the name of the FM sound. Rows fall on a 16th-note grid: each row is a
+// 16th note and the tempo follows the row delay.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -93,7 +94,7 @@ class MidiFileExport : public pc::FmSink, public pc::MidiSink {
   std::array<SongTrack, 17> tracks_{};
   std::array<ChannelSetup, 16> setup_{};
   std::array<FmChannel, 9> fm_{};
-  std::map<int, int> midi_owner_;  // (channel << 8 | note) -> track of its note-on
+  std::map<int, int> midi_owner_;  // sounding notes: (channel << 8 | note) -> track of its note-on
   MidiParser parser_;
   std::vector<double> row_ends_ms_;
   int order_ = 0;

@@ -178,6 +178,63 @@ TEST_F(MidiFileExportTest, NoteOnsFallOnTheRenderedOnsets) {
   }
 }
 
+// The note messages of chunk `index` of a Standard MIDI File (0 the tempo
+// track), each as "on N" or "off N".
+std::vector<std::string> notes_in_chunk(const std::vector<uint8_t>& file, int index) {
+  size_t at = 14;
+  for (int k = 0; k < index && at + 8 <= file.size(); ++k)
+    at += 8 + (size_t{file[at + 4]} << 24 | size_t{file[at + 5]} << 16 | size_t{file[at + 6]} << 8 | file[at + 7]);
+  if (at + 8 > file.size()) return {"no chunk " + std::to_string(index)};
+  const size_t end = at + 8 + (size_t{file[at + 6]} << 8 | file[at + 7]);
+  std::vector<std::string> notes;
+  auto number = [&](size_t& i) {
+    size_t n = 0;
+    while (i < end && (file[i] & 0x80)) n = n << 7 | (file[i++] & 0x7F);
+    return i < end ? n << 7 | file[i++] : n;
+  };
+  for (size_t i = at + 8; i < end;) {
+    number(i);  // the delta time
+    const uint8_t status = file[i++];
+    if (status == 0xFF) {
+      ++i;
+      i += number(i);
+      continue;
+    }
+    const uint8_t type = status & 0xF0;
+    const size_t data = type == 0xC0 || type == 0xD0 ? 1 : 2;
+    if (type == 0x90 || type == 0x80)
+      notes.push_back((type == 0x90 && file[i + 1] > 0 ? "on " : "off ") + std::to_string(file[i]));
+    i += data;
+  }
+  return notes;
+}
+
+// The player turns off a MIDI track's last note and the note it held on
+// every new note and note off, whether they sound or not: the file keeps
+// one note-off for each note that sounded, none for note 0 before the
+// first note, none twice.
+TEST(MidiFileExport, NoteOffsOnlyForSoundingNotes) {
+  host::MidiFileExport out;
+  out.current_track = [] { return 10; };
+  const std::vector<std::vector<uint8_t>> rows = {
+      {0x82, 0, 0, 0x82, 0, 0, 0x92, 60, 0x40},              // C 4 after the start: LAST and X3 are 0
+      {},                                                    // continue: X3 takes 60
+      {0x82, 60, 0, 0x82, 60, 0},                            // note off
+      {0x82, 60, 0, 0x82, 60, 0, 0x92, 62, 0x40},            // D 4
+      {0x82, 62, 0, 0x82, 60, 0, 0x92, 64, 0x40},            // E 4
+      {0x92, 64, 0, 0x82, 64, 0, 0x82, 60, 0},               // a note-on of velocity 0 is an off as well
+      {0x82, 64, 0, 0x82, 60, 0, 0x82, 64, 0, 0x82, 60, 0},  // the closing rows
+  };
+  double ms = 0;
+  for (const auto& row : rows) {
+    for (uint8_t byte : row) out.midi_byte(ms, byte);
+    ms += 100;
+    out.row_end(ms);
+  }
+  EXPECT_EQ(notes_in_chunk(out.file("T"), 1),
+            (std::vector<std::string>{"on 60", "off 60", "on 62", "off 62", "on 64", "off 64"}));
+}
+
 TEST(MidiFileExport, ProgramsFromSoundNames) {
   const std::pair<const char*, int> cases[] = {{"PIANO1", 0},   {"EPIANO", 4}, {"SYNBASS", 38}, {"BASS1", 33},
                                                {"STRINGS", 48}, {"FLUTE", 73}, {"ZAP", 0},      {"", 0}};
