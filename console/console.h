@@ -41,6 +41,9 @@ class Console {
   bool read_line(std::string& line, size_t max_length = 126);
   uint8_t READKEY() { return pc_.read_key(); }
   bool KEYPRESSED() { return pc_.key_waiting(); }
+  // Where the key READKEY gave last lies on the keyboard (its scan code and
+  // Shift), as the BIOS gives it with the character.
+  pc::KeyPlace KEYPLACE() const { return pc_.keyboard.last_place(); }
   void DELAY(unsigned ms) { pc_.delay_ms(ms); }
   // Fills the window; the cursor stays and nothing scrolls.
   void FILLWIN(uint8_t ch, uint8_t attr);

@@ -81,6 +81,7 @@ class Editor : public SongFiles {
   void VAIHTO();    // VAIHTO: switches the table change of the cursor's row on or off
   void editor_prompt(const std::string& text);  // a prompt of the key handler in the status line
   void second_code();                           // READCHAR's action on the code after its prompt
+  uint8_t note_entry_key();                     // a key of note entry, read by its place where it must be
   // --- undo and redo (editor/undo.cpp) ---
   void start_song_history();                                           // the song now is where undo stops
   void record_song_change(const char* label);                          // changes since the last step become one step

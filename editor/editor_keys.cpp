@@ -139,10 +139,10 @@ void Editor::READ2() {
     const char letter = char(CH);
     con.GOTOXY(4 * X1 - 2, line);
     con.write(letter);
-    const char next = char(con.READKEY());
+    const char next = char(note_entry_key());
     con.write(next);
     if (next == '#') {
-      const char octave = char(con.READKEY());
+      const char octave = char(note_entry_key());
       con.write(octave);
       NUOTTIIN = {letter, '#', octave};
     } else {
@@ -164,6 +164,21 @@ void Editor::READ2() {
     if (SIVU < kLastPageForNotes) ++SIVU;
   }
   editor_prompt(std::string(23, ' '));
+}
+
+// A key of note entry after the letter. A key that types what a US
+// keyboard types there counts as typed, as does a digit or "#"; a key of
+// the top row that types something else on this keyboard (an AZERTY key
+// without Shift, a German Shift-3) counts as its US legend: the key's
+// digit with or without Shift, and "#" for Shift with the key of "3".
+uint8_t Editor::note_entry_key() {
+  const uint8_t typed = con.READKEY();
+  if (typed == '#' || (typed >= '0' && typed <= '9')) return typed;
+  const pc::KeyPlace place = con.KEYPLACE();
+  const uint8_t us = pc::us_top_row_char(place);
+  if (us == 0 || us == typed) return typed;
+  if (us == '#') return us;
+  return pc::us_top_row_char({place.scan, false});
 }
 
 // VAIHTO: switches the table change of the cursor's row on (to TABLE) or

@@ -27,8 +27,14 @@ struct InputEvent {
   int button = 0;
   int column = 0;
   int row = 0;
+  // Characters: the key that typed it, when the front end can tell.
+  pc::KeyPlace place{};
 
-  static InputEvent character(uint8_t ch) { return {Kind::Char, ch}; }
+  static InputEvent character(uint8_t ch, pc::KeyPlace place = {}) {
+    InputEvent event{Kind::Char, ch};
+    event.place = place;
+    return event;
+  }
   static InputEvent extended(uint8_t scan) { return {Kind::Extended, scan}; }
   static InputEvent focus_out() { return {Kind::FocusOut, 0}; }
   static InputEvent mouse(MouseAction action, int button, int column, int row) {

@@ -139,7 +139,7 @@ int run_in_terminal(const Options& options) {
     return 2;
   }
   TerminalSession session;
-  TerminalFrontEnd front_end(session);
+  TerminalFrontEnd front_end(session, find_keyboard_layout(options.keyboard));
   LiveRun run(front_end);
   if (const int code = run.start(options); code != 0) return code;
   std::string error;

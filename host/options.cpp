@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/audio/midi_synth.h"
+#include "host/terminal/keyboard_layouts.h"
 
 namespace host {
 
@@ -96,6 +97,10 @@ const OptionRule kOptionRules[] = {
      "display)"},
     {"font", kEditor, "FILE.psf", [](Options& o, const std::string& v) { o.font = v; },
      "the window's console font (default: the VGA fonts of /usr/share/consolefonts)"},
+    {"keyboard", kEditor, "us|uk|fr|be|de|ch|it|es|dvorak", [](Options& o, const std::string& v) { o.keyboard = v; },
+     "the keyboard layout a terminal's characters come from: in note entry, the characters that its top row "
+     "types without Shift are the digits of their keys, and what its Shift-3 types is \"#\"; the window reads "
+     "the keys themselves (default us)"},
     {"autosave", kEditor, "SECONDS",
      [](Options& o, const std::string& v) { take_int(o, "autosave", v, o.autosave_seconds); },
      "while the song has unsaved changes, write it to RESCUE.sod in the song folder at most this often (default "
@@ -322,6 +327,8 @@ Options parse_options(int argc, char** argv) {
   }
   if (o.midi_in != "none" && o.midi_in != "jack" && o.midi_in != "alsa" && o.midi_in.rfind("alsa:", 0) != 0)
     o.errors.push_back("--midi-in wants jack, alsa, alsa:CLIENT:PORT or none, got " + o.midi_in);
+  if (find_keyboard_layout(o.keyboard) == nullptr)
+    o.errors.push_back("--keyboard wants " + keyboard_layout_names() + ", got " + o.keyboard);
   if (!known_midi_output(o.midi))
     o.errors.push_back("--midi wants synth, alsa, alsa:CLIENT:PORT, jack, jack:PORT or none, got " + o.midi);
   if (o.fm_tuning != "song" && o.fm_tuning != "concert")

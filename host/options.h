@@ -22,6 +22,7 @@ struct Options {
   bool no_mouse = false;
   bool window = false;            // --window: the editor in a window of its own
   std::string font;               // --font: the window's console font (PSF)
+  std::string keyboard = "us";    // --keyboard: the layout a terminal's characters come from
   std::string audio = "sdl";      // sdl | none
   int audio_buffer_frames = 256;  // frames per audio device buffer: a power of two, 64..8192
   std::string midi;               // synth | alsa | alsa:CLIENT:PORT | jack | none; empty: default

@@ -7,7 +7,7 @@ namespace host {
 void PcInput::deliver(pc::Pc& pc, const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::Char:
-      pc.keyboard.push_char(event.code);
+      pc.keyboard.push_char(event.code, event.place);
       return;
     case InputEvent::Kind::Extended:
       pc.keyboard.push_extended(event.code);

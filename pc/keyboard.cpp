@@ -13,7 +13,13 @@ bool KeyboardBuffer::push(Key key) {
   return true;
 }
 
-bool KeyboardBuffer::push_char(uint8_t ch) { return push({ch, 0}); }
+uint8_t us_top_row_char(KeyPlace place) {
+  if (place.scan < kTopRowFirstScan || place.scan > kTopRowLastScan) return 0;
+  const int index = place.scan - kTopRowFirstScan;
+  return static_cast<uint8_t>((place.shifted ? "!@#$%^&*()" : "1234567890")[index]);
+}
+
+bool KeyboardBuffer::push_char(uint8_t ch, KeyPlace place) { return push({ch, place.scan, place.shifted}); }
 
 bool KeyboardBuffer::push_extended(uint8_t scan_code) { return push({0, scan_code}); }
 
@@ -28,6 +34,7 @@ uint8_t KeyboardBuffer::read() {
   const Key key = keys_.front();
   keys_.pop_front();
   if (key.ch == 0) pending_scan_ = key.scan;
+  last_place_ = key.ch == 0 ? KeyPlace{} : KeyPlace{key.scan, key.shifted};
   return key.ch;
 }
 

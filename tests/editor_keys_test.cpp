@@ -181,6 +181,41 @@ TEST_F(EditorKeysTest, NoteEntryStoresTheNoteAndMovesDown) {
   }
 }
 
+TEST_F(EditorKeysTest, NoteEntryReadsDigitsAndSharpByTheKeysPlace) {
+  // Keys as a keyboard of another layout gives them: the character and the
+  // place of its key (scan code, Shift). The default octave is 3.
+  struct Typed {
+    uint8_t ch;
+    pc::KeyPlace place;
+  };
+  constexpr uint8_t k2 = 3, k3 = 4, k4 = 5, k6 = 7;
+  struct Case {
+    const char* name;
+    std::vector<Typed> keys;
+    uint8_t stored;
+  };
+  const std::vector<Case> cases = {
+      {"AZERTY 4 without Shift", {{'c', {}}, {'\'', {k4, false}}}, 72},
+      {"AZERTY 4 with Shift", {{'c', {}}, {'4', {k4, true}}}, 72},
+      {"AZERTY 6 without Shift", {{'g', {}}, {'-', {k6, false}}}, 103},
+      {"AZERTY AltGr-3, then 2", {{'f', {}}, {'#', {k3, false}}, {130, {k2, false}}}, 54},
+      {"German Shift-3 is #", {{'f', {}}, {21, {k3, true}}, {'2', {k2, false}}}, 54},
+      {"German # key", {{'f', {}}, {'#', {}}, {'2', {k2, false}}}, 54},
+      {"US Shift-4 stays $", {{'c', {}}, {'$', {k4, true}}}, 60},
+      {"a character without place", {{'c', {}}, {'\'', {}}}, 60},
+      {"AZERTY letter in the octave place", {{'c', {}}, {'a', {}}}, 60},
+  };
+  for (const Case& c : cases) {
+    make_program();
+    reset();
+    prog->OCTAVE = 3;
+    for (const Typed& t : c.keys) step([t](pc::Pc& p) { p.keyboard.push_char(t.ch, t.place); });
+    EXPECT_FALSE(edit()) << c.name;
+    EXPECT_EQ(prog->N[0][1], c.stored) << c.name;
+    EXPECT_EQ(prog->Y1, 1) << c.name;
+  }
+}
+
 TEST_F(EditorKeysTest, TypedNoteSoundsOnChannelDb) {
   prog->DB = 3;
   type("c4");

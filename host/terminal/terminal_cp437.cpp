@@ -51,6 +51,11 @@ char32_t cp437_to_unicode(uint8_t code) {
 int unicode_to_cp437(char32_t ch) {
   if (ch >= 32 && ch < 127) return static_cast<int>(ch);
   if (ch == U'\u2302') return 127;
+  // The two signs a PC keyboard driver types as their low codes (German
+  // Shift-3 gives 21, as it did in DOS); the other low pictures are no
+  // characters anyone types.
+  if (ch == U'\u00B6') return 20;
+  if (ch == U'\u00A7') return 21;
   for (int code = 128; code < 256; ++code)
     if (kHigh[code - 128] == ch) return code;
   return -1;

@@ -43,6 +43,10 @@ void TerminalFrontEnd::deliver(pc::Pc& pc, const InputEvent& event, double now_m
     pointer_.leave();
     return;
   }
+  if (event.kind == InputEvent::Kind::Char && layout_ != nullptr) {
+    input_.deliver(pc, InputEvent::character(event.code, place_on_layout(*layout_, event.code)));
+    return;
+  }
   if (event.kind != InputEvent::Kind::Mouse) {
     input_.deliver(pc, event);
     return;

@@ -4,6 +4,7 @@
 #pragma once
 #include "host/front_end.h"
 #include "host/pc_input.h"
+#include "host/terminal/keyboard_layouts.h"
 #include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_pointer.h"
 #include "host/terminal/terminal_session.h"
@@ -12,7 +13,9 @@ namespace host {
 
 class TerminalFrontEnd : public FrontEnd {
  public:
-  explicit TerminalFrontEnd(TerminalSession& session) : session_(session) {}
+  // Characters come from a keyboard of that layout (none: US).
+  explicit TerminalFrontEnd(TerminalSession& session, const KeyboardLayout* layout = nullptr)
+      : session_(session), layout_(layout) {}
 
   void service(pc::Pc& pc, double now_ms, bool input_ready) override;
   int input_fd() const override;
@@ -27,6 +30,7 @@ class TerminalFrontEnd : public FrontEnd {
   void deliver(pc::Pc& pc, const InputEvent& event, double now_ms);
 
   TerminalSession& session_;
+  const KeyboardLayout* layout_;
   InputDecoder decoder_;
   PcInput input_;
   TerminalPointer pointer_;

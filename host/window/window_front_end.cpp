@@ -152,7 +152,11 @@ void WindowFrontEnd::handle(pc::Pc& pc, const SDL_Event& event) {
       return;
     case SDL_TEXTINPUT:
       if (!drop_text_)
-        for (const InputEvent& key : pc_keys_of_text(event.text.text)) input_.deliver(pc, key);
+        for (InputEvent key : pc_keys_of_text(event.text.text)) {
+          key.place = text_place_;
+          input_.deliver(pc, key);
+          text_place_ = {};
+        }
       return;
     case SDL_MOUSEMOTION: {
       const Uint32 held = event.motion.state;
@@ -185,6 +189,7 @@ void WindowFrontEnd::handle_key(pc::Pc& pc, const SDL_KeyboardEvent& key) {
   // A key taken as a key types no text as well (Alt-B is not "b"); so does
   // Alt with a key the PC has no code for.
   drop_text_ = pc_key.has_value() || alt;
+  text_place_ = {pc_scan_of(key.keysym.scancode), (mod & KMOD_SHIFT) != 0};
   if (pc_key) input_.deliver(pc, *pc_key);
 }
 

@@ -71,7 +71,8 @@ class WindowFrontEnd : public FrontEnd {
   int input_fd_ = -1;
   double refresh_interval_ms_ = 1000.0 / 60;
   PcInput input_;
-  bool drop_text_ = false;  // the key just pressed was taken as a key, not text
+  bool drop_text_ = false;   // the key just pressed was taken as a key, not text
+  pc::KeyPlace text_place_;  // where the key lies whose text comes next
   PictureRect rect_;
   ScreenMirror mirror_;
   bool redraw_all_ = true;

@@ -113,6 +113,12 @@ std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod, std::string_v
   return std::nullopt;
 }
 
+uint8_t pc_scan_of(SDL_Scancode place) {
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_0)
+    return static_cast<uint8_t>(pc::kTopRowFirstScan + (place - SDL_SCANCODE_1));
+  return 0;
+}
+
 std::vector<InputEvent> pc_keys_of_text(const char* utf8) {
   std::vector<InputEvent> keys;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);

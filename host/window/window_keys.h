@@ -21,6 +21,9 @@ bool alt_held(SDL_Keycode key, uint16_t mod, std::string_view text);
 // the key comes as text or means nothing to the PC. mod is SDL's modifier
 // state (KMOD_...).
 std::optional<InputEvent> pc_key_of(SDL_Keycode key, uint16_t mod, std::string_view text = {});
+// The PC scan code of the key at that place of the keyboard, for the keys
+// whose place note entry reads (the top row's digits); 0 for the others.
+uint8_t pc_scan_of(SDL_Scancode place);
 // Characters of the window's text input (UTF-8) as code page 437 keys;
 // characters the code page lacks are dropped.
 std::vector<InputEvent> pc_keys_of_text(const char* utf8);

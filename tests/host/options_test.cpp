@@ -48,11 +48,13 @@ TEST(Options, TheProgramGetsValuesWithTheirOptions) {
 
 TEST(Options, RefusedInput) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--loudness=11"}, {"--loops=two"},   {"--seconds=-5"},      {"--drive=music"},
-      {"--audio=pulse"}, {"--opl-core=ym"}, {"--render=SONG.sod"}, {"--render=", "--out=x.wav"},
+      {"--loudness=11"},     {"--loops=two"},   {"--seconds=-5"},      {"--drive=music"},
+      {"--audio=pulse"},     {"--opl-core=ym"}, {"--render=SONG.sod"}, {"--render=", "--out=x.wav"},
+      {"--keyboard=azerty"},
   };
   for (const auto& args : bad) EXPECT_FALSE(parse(args).errors.empty()) << args[0];
   // An empty song name is told as such, not as an option of another mode.
+  EXPECT_EQ(parse({"--keyboard=fr"}).keyboard, "fr");
   EXPECT_EQ(parse({"--render="}).errors, std::vector<std::string>{"--render wants a song file: --render=SONG.sod"});
 }
 

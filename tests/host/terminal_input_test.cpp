@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/terminal/keyboard_layouts.h"
+
 namespace host {
 // Names an event in a failure message.
 std::ostream& operator<<(std::ostream& os, const InputEvent& e) {
@@ -222,6 +224,30 @@ TEST(TerminalInput, MouseReports) {
        {InputEvent::mouse(Action::Release, 3, 3, 7)}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyboardLayouts, CharactersOfTheTopRowAndShift3GetTheirKeys) {
+  struct Case {
+    const char* layout;
+    uint8_t ch;
+    pc::KeyPlace place;
+  };
+  const std::vector<Case> cases = {
+      {"fr", '&', {2, false}},  {"fr", 130, {3, false}}, {"fr", '"', {4, false}}, {"fr", '\'', {5, false}},
+      {"fr", 133, {11, false}}, {"fr", '4', {}},         {"fr", 'a', {}},         {"be", 21, {7, false}},
+      {"de", 21, {4, true}},    {"de", '4', {}},         {"ch", '*', {4, true}},  {"uk", 156, {4, true}},
+      {"us", '\'', {}},         {"us", '#', {}},         {"dvorak", '\'', {}},
+  };
+  for (const Case& c : cases) {
+    const host::KeyboardLayout* layout = host::find_keyboard_layout(c.layout);
+    ASSERT_NE(layout, nullptr) << c.layout;
+    EXPECT_EQ(host::place_on_layout(*layout, c.ch), c.place) << c.layout << " " << int(c.ch);
+  }
+  EXPECT_EQ(host::find_keyboard_layout("azerty"), nullptr);
 }
 
 }  // namespace

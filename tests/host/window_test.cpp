@@ -340,6 +340,14 @@ TEST(WindowKeys, TypedTextBecomesCodePage437Characters) {
   EXPECT_EQ(codes("\xe2\x82\xac"), (std::vector<int>{}));              // the euro sign: not in the code page
 }
 
+TEST(WindowKeys, TheTopRowKeysHaveTheirPcScanCodes) {
+  EXPECT_EQ(host::pc_scan_of(SDL_SCANCODE_1), 2);
+  EXPECT_EQ(host::pc_scan_of(SDL_SCANCODE_3), 4);
+  EXPECT_EQ(host::pc_scan_of(SDL_SCANCODE_0), 11);
+  EXPECT_EQ(host::pc_scan_of(SDL_SCANCODE_Q), 0);
+  EXPECT_EQ(host::pc_scan_of(SDL_SCANCODE_KP_4), 0) << "the keypad types its digits itself";
+}
+
 TEST(FrontEndChoice, TheTerminalUnlessAWindowIsAskedForOrThereIsNoTerminal) {
   using host::FrontEndChoice;
   const struct {
