@@ -61,8 +61,9 @@ MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) {
   fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
   // The level is the synthesizer's own gain, which scales its voices and
   // leaves its output without them as it was (its reverb's tiny offset
-  // against denormals): songs without MIDI notes sound as before. What its
-  // range does not reach is added to the output.
+  // against denormals): songs without MIDI notes sound as before. Beyond
+  // its range (more than 8.5 dB above the balance) the output, that offset
+  // too, is multiplied by the rest.
   const double level = kSynthGain * kBalancedLevel * gain;
   fluid_settings_setnum(settings_, "synth.gain", std::min(level, kMostSynthGain));
   if (level > kMostSynthGain) level_ = static_cast<float>(level / kMostSynthGain);

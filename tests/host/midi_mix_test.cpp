@@ -292,6 +292,20 @@ TEST_F(MidiMixTest, MidiFileOfASongTunedFmPartIsInTheKeyOfTheRender) {
   EXPECT_EQ(fm_note({"--fm-tuning=concert"}), 72) << "at concert pitch the note is its pitch's";
 }
 
+// The synthesizer's level scales its voices alone: a song without MIDI
+// notes renders to the same bytes whatever the MIDI level, within the
+// synthesizer's own range of gain (up to +8.5 dB).
+TEST_F(MidiMixTest, AnFmOnlyRenderDoesNotDependOnTheMidiLevel) {
+  held_note(1, 17, 72);
+  ASSERT_EQ(render("fm.wav"), 0);
+  ASSERT_EQ(render("fm_midi_low.wav", {"--mix=0:-20"}), 0);
+  ASSERT_EQ(render("fm_midi_high.wav", {"--mix=0:6"}), 0);
+  EXPECT_EQ(told.find("lowered"), std::string::npos) << told;
+  const std::vector<uint8_t> fm = read_file("fm.wav");
+  EXPECT_EQ(read_file("fm_midi_low.wav"), fm);
+  EXPECT_EQ(read_file("fm_midi_high.wav"), fm);
+}
+
 TEST_F(MidiMixTest, ARenderThatWouldClipIsLoweredAndSaysSo) {
   held_note(10, 1, 69);
   held_note(11, 2, 57);
