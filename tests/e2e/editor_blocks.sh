@@ -4,7 +4,8 @@
 # (none is taken for flow control, a signal or line editing), the marked
 # cells are coloured apart from the others and from the cursor, cell by
 # cell as the pane shows them, and once unmarked the screen is the one
-# never marked, colours included.
+# never marked, colours included. A drag of the mouse marks a block, a
+# click does not.
 # Usage: editor_blocks.sh BINARY BUNDLED_DRIVE
 set -u
 export LC_ALL=C.UTF-8  # columns of the pane counted in characters
@@ -150,6 +151,21 @@ for TERM_NAME in xterm tmux-256color; do
   send C-z
   expect_prompt " Undo: clear block "
   expect_track 5 "C 4" "D 4" "E 4" "F 4"
+  send C-u
+  expect_prompt " Wait note or command "
+
+  # --- a drag of the left button (SGR reports) marks a block; a click not --
+  send -l $'\e[<0;10;5M\e[<0;10;5m'
+  sleep 0.3
+  expect_prompt " Wait note or command "
+  send -l $'\e[<0;10;5M'
+  sleep 0.1
+  send -l $'\e[<32;14;6M\e[<32;18;7M'
+  sleep 0.1
+  send -l $'\e[<0;18;7m'
+  expect_prompt " Block 3 tracks x 3 lines"
+  # (the pointer rests on the cell of track 3, line 2)
+  [ "$(track_cell_style 2 1)" = "$marked" ] || fail "$TERM_NAME: the dragged block is not shown"
   send C-u
   expect_prompt " Wait note or command "
 

@@ -202,6 +202,15 @@ park_pointer
 ROW6=$(row_attrs 6)
 [ "$(bg_at 10 "$ROW6")" = 7 ] && [ "$(bg_at 20 "$ROW6")" = 7 ] || fail "the dragged block is not shown: $ROW6"
 [ "$(bg_at 10 "$(row_attrs 5)")" = 4 ] || fail "the cursor is not on the cell the drag began on"
+# The other block keys arrive from the keyboard as well.
+xdotool key ctrl+k Right Right Right Right ctrl+v
+wait_until "$E2E_WAIT" test "$(cells 26 6 3)" = "D 4" || fail "Ctrl-K, Ctrl-V did not paste: $(cells 10 6 40)"
+for step in "ctrl+t C#4" "ctrl+g C 4" "ctrl+r C 5" "ctrl+f C 4" "ctrl+x  - " "ctrl+z C 4" "ctrl+w  - "; do
+  xdotool key "${step%% *}"
+  wait_until "$E2E_WAIT" test "$(cells 10 5 3)" = "${step#* }" || fail "${step%% *}: track 1 reads '$(cells 10 5 3)'"
+done
+xdotool key Right ctrl+o
+wait_until "$E2E_WAIT" test "$(cells 14 5 3)" = "C 4" || fail "Ctrl-O did not mix the copy in: $(cells 10 5 40)"
 xdotool key ctrl+u
 wait_for "Wait note or command" || fail "Ctrl-U did not unmark the dragged block"
 
