@@ -98,6 +98,57 @@ void install_stop_signals() {
 
 void set_crash_restore(void (*restore)()) { g_crash_restore = restore; }
 
+namespace {
+
+volatile std::sig_atomic_t g_job_stop = 0;
+void (*volatile g_job_undo)() = nullptr;
+
+void on_job_stop(int signal) { g_job_stop = signal; }
+
+// Sent by another process (kill), a crash signal is a request like any
+// other; raised by a fault, by abort or by ourselves, it ends the job here.
+void on_job_crash(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
+    g_job_stop = signal;
+    return;
+  }
+  if (void (*undo)() = g_job_undo) undo();
+  install(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+struct sigaction job_handler(int signal, void (*handler)(int), void (*with_info)(int, siginfo_t*, void*)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  if (with_info) {
+    action.sa_sigaction = with_info;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  } else {
+    action.sa_handler = handler;
+  }
+  struct sigaction saved;
+  sigaction(signal, &action, &saved);
+  return saved;
+}
+
+}  // namespace
+
+JobSignals::JobSignals(void (*undo)()) {
+  g_job_stop = 0;
+  g_job_undo = undo;
+  for (int signal : stop_signals()) saved_.emplace_back(signal, job_handler(signal, on_job_stop, nullptr));
+  for (int signal : kCrashSignals) saved_.emplace_back(signal, job_handler(signal, nullptr, on_job_crash));
+  saved_.emplace_back(SIGXFSZ, job_handler(SIGXFSZ, SIG_IGN, nullptr));
+}
+
+JobSignals::~JobSignals() {
+  for (const auto& [signal, saved] : saved_) sigaction(signal, &saved, nullptr);
+  g_job_undo = nullptr;
+}
+
+int JobSignals::stop_signal() { return g_job_stop; }
+
 int stop_signal() { return g_stop_signal; }
 
 // From signal handlers: the write must not change errno for the code the

@@ -4,6 +4,9 @@
 // kept ready and the signal raised again, and a pipe that wakes a sleeping
 // front end when a signal arrives, shared by every front end.
 #pragma once
+#include <signal.h>
+
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -22,6 +25,26 @@ int stop_signal();
 void wake_from_signal();
 // Empties the wake pipe after a sleep found it readable.
 void drain_wake();
+
+// While a job without a front end runs (a render, an import): a signal
+// that would end the process asks the job to stop, so that it can take back
+// what it wrote; a write past the file-size limit fails as a write. A
+// crash signal sent by another process is such a stop too, as nothing is
+// wrong inside; a real crash (or our own abort) calls `undo`, which may
+// make only async-signal-safe calls, and ends the process the signal's
+// way. The handlers that were there come back after.
+class JobSignals {
+ public:
+  explicit JobSignals(void (*undo)());
+  ~JobSignals();
+  JobSignals(const JobSignals&) = delete;
+  JobSignals& operator=(const JobSignals&) = delete;
+  // The signal that asked the job to stop, 0 if none.
+  static int stop_signal();
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> saved_;
+};
 
 // What ended a sleep.
 struct Readiness {

@@ -2,7 +2,11 @@
 // become new sounds of the drive's sound folder, each as a .bn0 and a .sbi
 // of its own name, after the sounds already there, so that the sound
 // numbers the songs use stay as they are. All files are read before
-// anything is written, and a failed write takes back what it wrote.
+// anything is written, and a failed write, a signal to stop or a crash
+// takes back what it wrote.
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
 #include "host/files/posix_file_store.h"
+#include "host/stop_signals.h"
 #include "listing/listing.h"
 #include "pc/pc.h"
 
@@ -97,13 +102,30 @@ std::string describe(const exchange::Instrument& ins) {
   return text;
 }
 
+// The host paths of the sound files written so far, where a crash handler
+// can read them: room for all is made before the first write, so the list
+// never moves while it grows, and an entry is counted once it is whole.
+std::vector<std::string> g_imported;
+std::atomic<size_t> g_imported_count{0};
+
+void remove_imported() {
+  const size_t count = g_imported_count.load();
+  for (size_t i = 0; i < count; ++i) ::unlink(g_imported[i].c_str());
+}
+
 // Writes the sound files through the drives, each a little newer than the
 // last, so that the listing keeps bank order even for files made within
 // one tick of the host's clock. On failure removes what it wrote.
 class SoundWriter {
  public:
-  SoundWriter(const pc::Drives& drives, std::string folder) : drives_(drives), folder_(std::move(folder)) {}
+  SoundWriter(const pc::Drives& drives, std::string folder, size_t sounds)
+      : drives_(drives), folder_(std::move(folder)) {
+    g_imported_count = 0;
+    g_imported.clear();
+    g_imported.reserve(2 * sounds);
+  }
   ~SoundWriter() {
+    g_imported_count = 0;
     if (committed_) return;
     for (const std::string& p : written_) drives_.remove(p);
   }
@@ -121,6 +143,10 @@ class SoundWriter {
         return false;
       }
       written_.push_back(dos_path);
+      if (const auto store_path = drives_.resolve(dos_path); store_path && g_imported.size() < g_imported.capacity()) {
+        g_imported.push_back(*store_path);
+        g_imported_count = g_imported.size();
+      }
       stamp(dos_path);
     }
     return true;
@@ -147,7 +173,14 @@ class SoundWriter {
 
 }  // namespace
 
+// A signal that asked the import to stop: told, and its exit code.
+int stopped(int signal) {
+  fail("the import was stopped by signal " + std::to_string(signal) + "; no sound was added");
+  return 128 + signal;
+}
+
 int import_instruments(const Options& options) {
+  const JobSignals signals(remove_imported);
   std::vector<Source> sources;
   std::string error;
   if (!read_sources(options.imports, sources, error)) return fail(error);
@@ -177,7 +210,7 @@ int import_instruments(const Options& options) {
                 std::to_string(kMaxSounds) + " that a listing takes");
   }
 
-  SoundWriter writer(pc.drives, folder);
+  SoundWriter writer(pc.drives, folder, count);
   std::vector<std::string> report;
   size_t number = sounds.size();
   for (const Source& s : sources) {
@@ -187,11 +220,13 @@ int import_instruments(const Options& options) {
       taken.insert(name);
       if (!writer.write(name, exchange::sbi_file(ins.name.empty() ? name : ins.name, ins.voice), error))
         return fail(error);
+      if (const int signal = JobSignals::stop_signal(); signal != 0) return stopped(signal);
       char line[32];
       std::snprintf(line, sizeof line, "  %3zu %-8s  ", number++, name.c_str());
       report.push_back(line + describe(ins));
     }
   }
+  if (const int signal = JobSignals::stop_signal(); signal != 0) return stopped(signal);
   writer.commit();
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::printf("Wrote %zu sound%s (.bn0 and .sbi) into %s\n", count, count == 1 ? "" : "s",

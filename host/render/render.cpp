@@ -35,6 +35,7 @@
 #include "host/render/smf_recorder.h"
 #include "host/render/song_events.h"
 #include "host/render/vgm_writer.h"
+#include "host/stop_signals.h"
 #include "pc/pc.h"
 #include "songfiles/song_files.h"
 
@@ -151,51 +152,12 @@ class AudioFile {
   std::vector<short> pcm_;
 };
 
-// While a render runs: a signal that would end the process asks the render
-// to stop (so its temporary file is removed), a write past the file-size
-// limit fails as a write error, and a crash removes the temporary file
-// before it ends the process. The handlers that were there come back after.
-class RenderSignals {
- public:
-  explicit RenderSignals(const fs::path& temp) {
-    std::snprintf(temp_path_, sizeof temp_path_, "%s", temp.c_str());
-    stop_signal_ = 0;
-    for (size_t i = 0; i < std::size(kStops); ++i) install(kStops[i], on_stop, &saved_[i]);
-    for (size_t i = 0; i < std::size(kCrashes); ++i)
-      install(kCrashes[i], on_crash, &saved_[std::size(kStops) + i], SA_RESETHAND | SA_NODEFER);
-    install(SIGXFSZ, SIG_IGN, &saved_xfsz_);
-  }
-  ~RenderSignals() {
-    for (size_t i = 0; i < std::size(kStops); ++i) sigaction(kStops[i], &saved_[i], nullptr);
-    for (size_t i = 0; i < std::size(kCrashes); ++i) sigaction(kCrashes[i], &saved_[std::size(kStops) + i], nullptr);
-    sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
-    temp_path_[0] = '\0';
-  }
-  RenderSignals(const RenderSignals&) = delete;
-  RenderSignals& operator=(const RenderSignals&) = delete;
-  static int stop_signal() { return stop_signal_; }
-
- private:
-  static constexpr int kStops[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
-                                   SIGALRM, SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF};
-  static constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-  static void install(int signal, void (*handler)(int), struct sigaction* saved, int flags = 0) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, saved);
-  }
-  static void on_stop(int signal) { stop_signal_ = signal; }
-  static void on_crash(int signal) {
-    if (temp_path_[0] != '\0') ::unlink(temp_path_);
-    std::raise(signal);
-  }
-  static inline volatile std::sig_atomic_t stop_signal_ = 0;
-  static inline char temp_path_[4096] = {};
-  struct sigaction saved_[std::size(kStops) + std::size(kCrashes)] = {};
-  struct sigaction saved_xfsz_ = {};
-};
+// A crash in the middle of a render removes the audio written so far: the
+// temporary file's path is kept where the crash handler can read it.
+char g_render_temp[4096] = {};
+void remove_render_temp() {
+  if (g_render_temp[0] != '\0') ::unlink(g_render_temp);
+}
 
 // The world of an offline render: a clock that jumps to each deadline, and
 // a hook that sees every wait before the time moves on.
@@ -506,7 +468,7 @@ class Render {
   SongFiles prog_;
   SongToPlay song_;
   SongEvents events_;
-  std::optional<RenderSignals> signals_;
+  std::optional<JobSignals> signals_;
   std::optional<SongExport> export_;
   std::optional<AudioFile> file_;
   PeakLimiter limiter_{kRateHz};  // the mix into the file without a clipped sample
@@ -547,7 +509,8 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
     }
     pipeline_->on_audio = [this](const std::vector<float>& stereo) { write_audio(stereo); };
   }
-  signals_.emplace(file_ ? fs::path(file_->temp_path()) : fs::path());
+  std::snprintf(g_render_temp, sizeof g_render_temp, "%s", file_ ? file_->temp_path().c_str() : "");
+  signals_.emplace(remove_render_temp);
   if (!options_.midi_record.empty() && !smf_.emplace(options_.midi_record).ok()) error = smf_->error();
   if (error.empty() && !options_.opl_record.empty() && !dro_.emplace(options_.opl_record).ok()) error = dro_->error();
   if (!error.empty()) return false;
@@ -595,7 +558,7 @@ void Render::started() {
 
 // In each row delay, before the clock moves on.
 void Render::row_delay(pc::Pc& pc, double deadline_ms) {
-  if (const int signal = RenderSignals::stop_signal(); signal != 0) throw pc::HostStop{signal};
+  if (const int signal = JobSignals::stop_signal(); signal != 0) throw pc::HostStop{signal};
   const double row_end_ms = deadline_ms - play_start_ms_;
   ++rows_;
   if (prog_.in_closing_rows()) ++closing_rows_;

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Every signal of kill -l whose default action ends the process, real-time
-# ones and the crash signals included, in a real terminal (tmux): the
-# terminal is given back, the typed note is in RESCUE.sod and the exit code
-# is 128 + the signal's number. SIGKILL cannot be caught; SIGXFSZ is
-# ignored on purpose (signals_limits.sh). The signals are shared out among
-# lanes that run side by side, each with a drive of its own.
+# ones and the crash signals included: in the editor in a real terminal
+# (tmux) the terminal is given back and the typed note is in RESCUE.sod; a
+# --render leaves neither its output nor a part of it; an --import leaves
+# the sound folder as it was. Each ends with exit code 128 + the signal's
+# number. SIGKILL cannot be caught; SIGXFSZ is ignored on purpose
+# (signals_limits.sh). The signals are shared out among lanes that run side
+# by side, each with a drive of its own.
 # Usage: signals_every.sh BINARY BUNDLED_DRIVE
 set -u
 . "$(dirname "$0")/lib/tmux_session.sh"
@@ -52,6 +54,51 @@ editor_stops_with() {
   return 0
 }
 
+# Waits up to E2E_WAIT seconds for a file matching the pattern.
+wait_for_file() { wait_until "$E2E_WAIT" compgen -G "$1" >/dev/null; }
+
+# Signal $1 to a render that has begun writing its output.
+render_stops_with() {
+  local n=$1 name out=$WORK/render$lane code
+  name="--render, SIG$(kill -l "$1")"
+  mkdir -p "$out"
+  "$BIN" --root="$ROOT" --render=DEMO2 --loops=50 --out="$out/song.wav" 2>"$out/err" &
+  local pid=$!
+  wait_for_file "$out/song.wav.part-*" || fail "$name: no part file while rendering"
+  kill -"$n" $pid
+  wait $pid
+  code=$?
+  [ $code = $((128 + n)) ] || fail "$name: exit code $code, not $((128 + n))"
+  [ -z "$(ls -A "$out" | grep -v '^err$')" ] || fail "$name: left $(ls "$out")"
+  grep -q "stopped by signal $n" "$out/err" || fail "$name: the stop is not told"
+  rm -rf "$out"
+}
+
+# The names and bytes of the sound folder's files, and the order the drive
+# lists them in (its .order file), less .keep, which the drive's first write
+# into the folder adds at the end as a name it did not know.
+sound_folder() {
+  local sounds=$ROOT/editor/sound
+  (cd "$sounds" && ls -A | sort && cat -- $(ls -A | grep -vx '\.order' | sort) | md5sum)
+  [ -e "$sounds/.order" ] && grep -vx '\.keep' "$sounds/.order"
+}
+
+# Signal $1 to an import that has begun writing sounds.
+import_stops_with() {
+  local n=$1 name before code
+  name="--import, SIG$(kill -l "$1")"
+  before=$(sound_folder)
+  "$BIN" --root="$ROOT" --import="$WORK/bank.ibk" >/dev/null 2>"$WORK/import$lane.err" &
+  local pid=$!
+  wait_for_file "$ROOT/editor/sound/I00[0-9].bn0" || fail "$name: no sound written while importing"
+  kill -"$n" $pid
+  wait $pid
+  code=$?
+  [ $code = $((128 + n)) ] || fail "$name: exit code $code, not $((128 + n))"
+  [ "$(sound_folder)" = "$before" ] || fail "$name: the sound folder changed"
+  grep -q "stopped by signal $n" "$WORK/import$lane.err" || fail "$name: the stop is not told"
+}
+
 # Lane $1 of $LANES: every LANES-th signal, from its own drive, in sessions
 # named apart from the other lanes'.
 run_lane() {
@@ -60,9 +107,20 @@ run_lane() {
   cp -r "$DRIVE" "$ROOT"
   RUNS=$((lane * 1000))
   for n in $(ending_signals); do
-    if [ $((i++ % LANES)) = "$lane" ]; then editor_stops_with "$n"; fi
+    if [ $((i++ % LANES)) = "$lane" ]; then
+      editor_stops_with "$n"
+      render_stops_with "$n"
+      import_stops_with "$n"
+    fi
   done
 }
+
+# A bank of 128 instruments (I000 .. I127), so an import takes a while.
+{
+  printf 'IBK\x1a'
+  for ((i = 0; i < 128; i++)); do printf '\x21\x21\x3f\x00\xf0\xf0\xf0\xf0\x00\x00\x0e\0\0\0\0\0'; done
+  for ((i = 0; i < 128; i++)); do printf 'I%03d\0\0\0\0\0' $i; done
+} >"$WORK/bank.ibk"
 
 count=$(ending_signals | wc -l)
 [ "$count" -ge 47 ] || fail "only $count ending signals found in kill -l"
