@@ -15,6 +15,7 @@
 #include "host/live_host.h"
 #include "host/sound_outputs.h"
 #include "host/startup_notice.h"
+#include "host/stop_signals.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/window/window_front_end.h"
 #include "shell/program.h"
@@ -220,6 +221,9 @@ int run_interactive(const Options& options) {
   // Sleeps end on their deadline rather than up to the kernel's default
   // slack later: a row delay is kept to the millisecond.
   ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  // From the start: a signal while the devices open is a stop too (the
+  // front end installs the handlers again over any a library put there).
+  install_stop_signals();
   return choice == FrontEndChoice::Window ? run_in_window(options) : run_in_terminal(options);
 }
 

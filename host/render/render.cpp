@@ -461,6 +461,9 @@ class Render {
 
   const Options& options_;
   RenderJob job_;
+  // Before any file is made: a signal at any moment after asks the render
+  // to stop, and the files it made go.
+  JobSignals signals_{remove_render_temp};
   std::optional<RenderPipeline> pipeline_;
   RenderHost host_;
   PosixFileStore files_;
@@ -468,7 +471,6 @@ class Render {
   SongFiles prog_;
   SongToPlay song_;
   SongEvents events_;
-  std::optional<JobSignals> signals_;
   std::optional<SongExport> export_;
   std::optional<AudioFile> file_;
   PeakLimiter limiter_{kRateHz};  // the mix into the file without a clipped sample
@@ -510,7 +512,6 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
     pipeline_->on_audio = [this](const std::vector<float>& stereo) { write_audio(stereo); };
   }
   std::snprintf(g_render_temp, sizeof g_render_temp, "%s", file_ ? file_->temp_path().c_str() : "");
-  signals_.emplace(remove_render_temp);
   if (!options_.midi_record.empty() && !smf_.emplace(options_.midi_record).ok()) error = smf_->error();
   if (error.empty() && !options_.opl_record.empty() && !dro_.emplace(options_.opl_record).ok()) error = dro_->error();
   if (!error.empty()) return false;
