@@ -50,10 +50,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window draws with the console fonts of console-setup-linux; the
-# terminal needs none, so they are recommended, and the window says so
-# when they are missing.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont, console-setup-linux")
+# The window draws with the console fonts of console-setup-linux: without
+# them it cannot open, and from a desktop menu nobody would see why.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-setup-linux")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 include(CPack)

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Debian package: cpack builds it, lintian finds no error in it, its
 # dependencies are packages apt can install here (the window's fonts
-# recommended), and unpacked into a scratch root it renders demo1.
+# among them), and unpacked into a scratch root it renders demo1.
 # Usage: debian_package.sh BUILD_DIR
 set -euo pipefail
 BUILD=$1
@@ -16,7 +16,7 @@ depends=$(dpkg-deb -f "$DEB" Depends)
 for library in libncursesw6 libsdl2 libfluidsynth libsndfile1 libsoxr0 librtmidi libjack; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
-grep -q console-setup-linux <<<"$(dpkg-deb -f "$DEB" Recommends)" || fail "the window's font package is not named"
+grep -q console-setup-linux <<<"$depends" || fail "Depends lacks the window's fonts (console-setup-linux): $depends"
 # The hardening tags are only information: they are asked for by name.
 lintian --fail-on error,warning --display-info "$DEB" >"$WORK/lintian.log" 2>&1 ||
   fail "lintian: $(grep -v '^running with root' "$WORK/lintian.log")"
