@@ -35,6 +35,11 @@ struct ProgramOptions {
   // The name part of a song file of the song folder that the editor starts
   // with, loaded as Alt-L loads it; empty: the new song of the reset.
   std::string start_song;
+  // While a song plays: the keys switch, solo and loop (play_live), and
+  // a MIDI keyboard plays along on the cursor's track; with
+  // record_live, what it plays is written into the song too.
+  bool play_live = false;
+  bool record_live = false;
 };
 
 class ConsoleLayer {

@@ -69,6 +69,8 @@ ProgramOptions program_options(const Options& options, const EditorParameter& pa
   program_options.params = parameter.params;
   program_options.start_song = parameter.start_song;
   program_options.quick_start = options.quick_start;
+  program_options.play_live = options.live;
+  program_options.record_live = options.live_record;
   program_options.device_notices = std::move(notices);
   program_options.autosave_ms = 1000.0 * options.autosave_seconds;
   program_options.fm_concert_tuning = options.fm_tuning == "concert";

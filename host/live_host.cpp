@@ -59,7 +59,7 @@ LiveHost::Pointer LiveHost::pointer_of(const pc::Pc& pc) const {
 void LiveHost::wait_until(pc::Pc& pc, double deadline_ms) {
   for (;;) {
     service(pc);
-    if (now_ms() >= deadline_ms) return;
+    if (now_ms() >= deadline_ms || pc.note_input.played_waiting()) return;
     refresh_if_due(pc, deadline_ms - now_ms());
     const double now = now_ms();
     if (now >= deadline_ms) return;

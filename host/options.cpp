@@ -36,6 +36,7 @@ struct OptionRule {
   const char* value;
   void (*apply)(Options& o, const std::string& value);
   const char* help;
+  bool value_optional = false;  // --name alone or --name=VALUE
 };
 
 // A whole number 0..1000000, or an error naming the option.
@@ -79,6 +80,13 @@ void take_mix(Options& o, const std::string& v) {
     o.errors.push_back("--mix wants FM:MIDI, two levels in dB from -60 to 20 (0:-6, say), got " + v);
 }
 
+// --live, or --live=record.
+void take_live(Options& o, const std::string& v) {
+  if (!v.empty() && v != "record") o.errors.push_back("--live wants nothing or =record, got " + v);
+  o.live = true;
+  o.live_record = v == "record";
+}
+
 // The default soundfont's place in a line of --help.
 constexpr const char* kSoundfontMark = "@SOUNDFONT@";
 
@@ -113,6 +121,11 @@ const OptionRule kOptionRules[] = {
     {"midi", kEditor, "synth|alsa|alsa:CLIENT:PORT|jack|jack:PORT|none",
      [](Options& o, const std::string& v) { o.midi = v; },
      "where MIDI tracks play (default synth when the soundfont is found, else none)"},
+    {"live", kEditor, "record", take_live,
+     "while a song plays: F1..F10, Shift-F1..F6 switch tracks, Ctrl-F1..F10, Alt-F1..F6 (or S and a switch key) "
+     "solo one, Ctrl-L (or L) loops the entry; a MIDI keyboard plays along on the cursor's track (=record: and "
+     "writes its notes into the song)",
+     true},
     {"midi-in", kEditor, "jack|alsa|alsa:CLIENT:PORT|none", [](Options& o, const std::string& v) { o.midi_in = v; },
      "a MIDI keyboard: its notes are entered in the pattern editor as typed note texts (default none)"},
     {"soundfont", kPlayModes, "FILE", [](Options& o, const std::string& v) { o.soundfont = v; },
@@ -232,7 +245,11 @@ std::vector<option> long_options() {
   std::vector<option> longs;
   int code = kFirstRuleCode;
   for (const OptionRule& rule : kOptionRules)
-    longs.push_back({rule.name, rule.value ? required_argument : no_argument, nullptr, code++});
+    longs.push_back({rule.name,
+                     rule.value == nullptr ? no_argument
+                     : rule.value_optional ? optional_argument
+                                           : required_argument,
+                     nullptr, code++});
   longs.push_back({nullptr, 0, nullptr, 0});
   return longs;
 }
@@ -297,8 +314,9 @@ std::vector<const OptionRule*> read_arguments(Options& o, int argc, char** argv)
       take_told(o, told.empty() ? std::string("bad option\n") : told);
       continue;
     }
-    const std::string value = rule->value != nullptr ? ::optarg : "";
-    o.params.push_back(std::string("--") + rule->name + (rule->value != nullptr ? "=" + value : ""));
+    const bool has_value = rule->value != nullptr && ::optarg != nullptr;
+    const std::string value = has_value ? ::optarg : "";
+    o.params.push_back(std::string("--") + rule->name + (has_value ? "=" + value : ""));
     const size_t errors_before = o.errors.size();
     rule->apply(o, value);
     // An option whose value was refused is not told again as unused.
@@ -389,8 +407,10 @@ std::string usage() {
     std::string text = rule.help;
     if (const size_t mark = text.find(kSoundfontMark); mark != std::string::npos)
       text.replace(mark, std::string(kSoundfontMark).size(), default_soundfont());
-    add_help_entry(out, std::string("--") + rule.name + (rule.value != nullptr ? std::string("=") + rule.value : ""),
-                   text);
+    const std::string value = rule.value == nullptr ? ""
+                              : rule.value_optional ? std::string("[=") + rule.value + "]"
+                                                    : std::string("=") + rule.value;
+    add_help_entry(out, std::string("--") + rule.name + value, text);
   }
   return out +
          "A value follows its option after \"=\" or as the next argument; an option may be\n"

@@ -19,6 +19,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool quick_start = false;
+  bool live = false;         // keys and the MIDI keyboard act while a song plays
+  bool live_record = false;  // and what the keyboard plays goes into the song
   bool no_mouse = false;
   bool window = false;            // --window: the editor in a window of its own
   std::string font;               // --font: the window's console font (PSF)

@@ -1,5 +1,7 @@
 #include "pc/note_input.h"
 
+#include <utility>
+
 namespace pc {
 
 std::string note_keys(int note) {
@@ -16,5 +18,18 @@ bool NoteInput::type_note(KeyboardBuffer& keyboard, int note) const {
   for (char key : keys) keyboard.push_char(static_cast<uint8_t>(key));
   return true;
 }
+
+void NoteInput::set_jamming(bool jamming) {
+  jamming_ = jamming;
+  if (!jamming) played_.clear();
+}
+
+bool NoteInput::play(uint8_t note, bool on) {
+  if (!jamming_ || note > 127 || played_.size() >= kMostWaiting) return false;
+  played_.push_back({note, on});
+  return true;
+}
+
+std::deque<NoteInput::Played> NoteInput::take_played() { return std::exchange(played_, {}); }
 
 }  // namespace pc

@@ -37,7 +37,12 @@ void Pc::delay_ms(unsigned ms) {
     return;
   }
   const double deadline_ms = now_ms() + ms;
-  host_.wait_until(*this, deadline_ms);
+  for (;;) {
+    host_.wait_until(*this, deadline_ms);
+    if (!played_notes_handler_ || !note_input.played_waiting()) break;
+    played_notes_handler_();
+    if (host_.now_ms() >= deadline_ms) break;
+  }
   late_ms_ = std::clamp(host_.now_ms() - deadline_ms, 0.0, kForgivenLateMs);
 }
 

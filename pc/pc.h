@@ -5,6 +5,7 @@
 // lie in a file store (the host's files, or files held in memory).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pc/drives.h"
@@ -27,7 +28,9 @@ class Host {
   // The clock, in milliseconds since the PC started.
   virtual double now_ms() = 0;
   // Time passes until the deadline: sleep (real) or jump (virtual). Input
-  // that arrives meanwhile goes into the PC; the display is kept drawn.
+  // that arrives meanwhile goes into the PC; the display is kept drawn. A
+  // note played on the MIDI keyboard while the PC takes them as played
+  // ends the wait early.
   virtual void wait_until(Pc& pc, double deadline_ms) = 0;
   // The program polled and found nothing to read: wait briefly for input.
   virtual void idle(Pc& pc) = 0;
@@ -101,6 +104,10 @@ class Pc {
   // on the FM chip and the MIDI line. A longer stall is real and stays.
   void delay_ms(unsigned ms);
   static constexpr double kForgivenLateMs = 10;
+  // While set, notes played on the MIDI keyboard (note_input, jamming) are
+  // handed to it as soon as they arrive, also in the middle of a delay,
+  // which then goes on to its deadline.
+  void on_played_notes(std::function<void()> handler) { played_notes_handler_ = std::move(handler); }
 
   // KEYPRESSED: a key or pending scan code waits. The host has its turn
   // on every call: finding none, it waits a moment for input, so a polling
@@ -133,6 +140,7 @@ class Pc {
   bool virtual_time_ = false;
   double virtual_now_ms_ = 0;
   double late_ms_ = 0;  // how late the host woke from the last delay
+  std::function<void()> played_notes_handler_;
   PortBus ports_;
   KeyboardPort keyboard_port_;
 };

@@ -21,6 +21,8 @@ bool Player::song_needs_rescue() {
 void Player::play_keeping_clean() {
   const std::vector<uint8_t> before = song_image::encode(*this, *this);
   PLAY();
+  // Notes a MIDI keyboard recorded into it while it played live are an edit.
+  if (recorded_live) return;
   const std::vector<uint8_t> after = song_image::encode(*this, *this);
   if (before == clean_song_image) clean_song_image = after;
   if (before == rescued_song_image) rescued_song_image = after;

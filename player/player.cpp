@@ -37,15 +37,18 @@ void Player::PLAY2() {
   try {
     play_arrangement();
   } catch (...) {
+    end_live_play();
     end_hanging_notes();
     PLAYLASKURI = 0;
     throw;
   }
+  end_live_play();
 }
 
 void Player::play_arrangement() {
   VAPAA = 0;
   N2 = 0;
+  start_live_play();
   framed_window(7, 21, 80, 25, 0, 1);
   con.GOTOXY(1, 3);
   send_midi_instruments();
@@ -64,8 +67,12 @@ void Player::play_arrangement() {
     for (;;) {
       play_row();
       if (COUNTER2 <= 16 && VAPAA != 1) continue;
-      // The end of an entry.
+      // The end of an entry; a looped one starts again, with no gap.
       COUNTER2 = 1;
+      if (loop_entry && VAPAA != 1 && PG != kStopEntry) {
+        if (A == 1) LUETILA(HX, HY, N1, N2);
+        if (N2 != 1) continue;
+      }
       ++PG;
       if (PG > kStopEntry) {
         end_hanging_notes();
@@ -133,6 +140,7 @@ void Player::play_row() {
   con.writeln();
   VAPAA = 0;
   if (pc.in(pc::Pc::kKeyboardPort) == kEscPressed) VAPAA = 1;
+  if (options.play_live) take_live_keys();
   con.CK();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "song/offset_array.h"
@@ -65,6 +66,30 @@ class Player : public SoundDriver {
   void play_track();            // track X of the current row: its note to its output, its note text shown
   void track_note_offs();       // the note-offs of track X, whatever its switch
   void end_hanging_notes();     // turns off what playing left sounding
+
+  // --- playing live (player/live_play.cpp) ---
+  // With the live option, while a song plays: switch and solo keys, a loop
+  // of the entry being played, a MIDI keyboard playing along.
+  uint8_t jam_track = 1;                             // the track the MIDI keyboard plays
+  uint8_t solo_track = 0;                            // the track soloed; 0: none
+  OffsetArray<uint8_t, 0, 16> switches_before_solo;  // the switches to go back to
+  OffsetArray<uint8_t, 1, 16> jam_sounding;          // the keyboard's FM note keyed on each track; 0: none
+  bool loop_entry = false;                           // the entry being played repeats
+  bool solo_armed = false;                           // S typed: the next switch key solos
+  bool recorded_live = false;                        // a played note went into the song in this play
+  void start_live_play();                            // the MIDI keyboard to the cursor's track
+  void end_live_play();                              // the keyboard back to note entry
+  void take_live_keys();                             // the keys typed during the row just played
+  void live_key(uint8_t code, bool extended);        // one of them
+  void switch_track_live(int track);                 // a switch key: the track off (its note ended) or on
+  void solo_live(int track);                         // a solo key: every other track off, or back
+  void silence_track(int track);                     // the note-offs of a track switched off
+  void show_track_switches();                        // the header's switch blocks
+  void toggle_loop();                                // Ctrl-L: the entry repeats, or goes on
+  void show_on_frame(int row, int column, const std::string& text);  // text on the player window's frame
+  void play_played_notes();                                          // the MIDI keyboard's notes since the last look
+  void play_along(uint8_t note, bool on);                            // one, on the jam track's output
+  void record_played_note(uint8_t note);                             // a note-on into the row sounding
 
   // --- timing calibration and row delay (player/calibration.cpp) ---
   void CALIBRATE();               // CALIBRATE: measures the row delay offset VIVE against the timer tick

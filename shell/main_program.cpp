@@ -134,9 +134,17 @@ void Program::play_command() {
   con.write(" ESC - stop play... ");
   con.GOTOXY(1, 25);
   con.CLREOL();
+  const auto switches = ONOFF;
   play_keeping_clean();
-  // Playing loads the tables' voices and speed: no edit to take back.
-  forget_song_change();
+  // Playing loads the tables' voices and speed: no edit to take back. What
+  // a live play changed (notes from the MIDI keyboard, track switches) is
+  // a step of its own.
+  if (recorded_live)
+    record_song_change("live recording");
+  else if (!(ONOFF == switches))
+    record_song_change("track switch");
+  else
+    forget_song_change();
   PG = 1;
   // A play the guard did not start leaves no start behind for the next.
   start_entry = 1;

@@ -17,12 +17,15 @@ void ScriptHost::run_timed_until(pc::Pc& pc, double time_ms) {
     timed_.erase(timed_.begin());
     if (t.time_ms > now_ms_) now_ms_ = t.time_ms;
     t.step(pc);
+    // A note played along ends a wait, as on the real host.
+    if (pc.note_input.played_waiting()) return;
   }
 }
 
 void ScriptHost::wait_until(pc::Pc& pc, double deadline_ms) {
   if (on_wait) on_wait(pc);
   run_timed_until(pc, deadline_ms);
+  if (pc.note_input.played_waiting()) return;
   if (deadline_ms > now_ms_) now_ms_ = deadline_ms + wake_late_ms;
 }
 

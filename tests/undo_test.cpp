@@ -303,6 +303,33 @@ TEST_F(UndoTest, PlayingMakesNoStep) {
   }
 }
 
+// What a MIDI keyboard recorded while the song played live is one step,
+// undone as a whole; the song needs a rescue until then.
+TEST_F(UndoTest, ALiveRecordingIsOneStepOfItsOwn) {
+  ProgramOptions options;
+  options.play_live = options.record_live = true;
+  make_program(options);
+  prog->LOADER2();
+  prog->NOLLAUS();
+  prog->HVA = 1;
+  prog->PALET[2] = 0;
+  prog->X1 = 3;
+  prog->start_song_history();
+  const auto before = whole_song();
+  press(key::kAltP);
+  for (double ms : {400.0, 900.0, 1500.0}) host.at(host.now_ms() + ms, [](pc::Pc& p) { p.note_input.play(67, true); });
+  loop();
+  int recorded = 0;
+  for (int row = 0; row < 16; ++row) recorded += prog->N[row][3] == 67;
+  EXPECT_EQ(recorded, 3);
+  EXPECT_TRUE(prog->song_needs_rescue());
+  EXPECT_EQ(prog->song_history.undo_steps(), 1u);
+  key(kCtrlZ);
+  loop();
+  EXPECT_NE(prompt_place().find("Undo: live recording"), std::string::npos) << prompt_place();
+  EXPECT_EQ(whole_song(), before);
+}
+
 TEST_F(UndoTest, UndoneVoiceIsLoadedIntoItsChannel) {
   prog->XB[1][1] = 0x21;
   prog->start_song_history();

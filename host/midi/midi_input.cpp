@@ -34,21 +34,35 @@ MidiInput::~MidiInput() {
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
+// Each note goes into the ring as one byte: its number, with the top bit
+// set for a note-off.
 void MidiInput::receive(const uint8_t* message, size_t length) {
+  if (length < 3) return;
+  const uint8_t status = message[0] & 0xF0;
   // A note-on with a velocity; a note-on of velocity 0 is a note-off.
-  if (length < 3 || (message[0] & 0xF0) != 0x90 || message[2] == 0) return;
-  const char note = static_cast<char>(message[1] & 0x7F);
+  const bool on = status == 0x90 && message[2] != 0;
+  if (!on && status != 0x80 && status != 0x90) return;
+  const char note = static_cast<char>((message[1] & 0x7F) | (on ? 0 : 0x80));
   if (jack_ringbuffer_write_space(queue_->ring) < 1) return;
   jack_ringbuffer_write(queue_->ring, &note, 1);
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(wake_fd_, &one, sizeof one);
 }
 
-std::vector<uint8_t> MidiInput::take_notes() {
+std::vector<MidiInput::Note> MidiInput::take_played() {
   uint64_t count = 0;
   [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
-  std::vector<uint8_t> notes(jack_ringbuffer_read_space(queue_->ring));
-  jack_ringbuffer_read(queue_->ring, reinterpret_cast<char*>(notes.data()), notes.size());
+  std::vector<uint8_t> bytes(jack_ringbuffer_read_space(queue_->ring));
+  jack_ringbuffer_read(queue_->ring, reinterpret_cast<char*>(bytes.data()), bytes.size());
+  std::vector<Note> played;
+  for (uint8_t byte : bytes) played.push_back({static_cast<uint8_t>(byte & 0x7F), (byte & 0x80) == 0});
+  return played;
+}
+
+std::vector<uint8_t> MidiInput::take_notes() {
+  std::vector<uint8_t> notes;
+  for (const Note& note : take_played())
+    if (note.on) notes.push_back(note.number);
   return notes;
 }
 
@@ -158,9 +172,14 @@ std::string midi_input_notice(const std::string& which, const MidiInput* input, 
 }
 
 bool deliver_midi_notes(MidiInput& input, pc::Pc& pc) {
-  bool typed = false;
-  for (uint8_t note : input.take_notes()) typed = pc.note_input.type_note(pc.keyboard, note) || typed;
-  return typed;
+  bool taken = false;
+  for (const MidiInput::Note& note : input.take_played()) {
+    if (pc.note_input.jamming())
+      taken = pc.note_input.play(note.number, note.on) || taken;
+    else if (note.on)
+      taken = pc.note_input.type_note(pc.keyboard, note.number) || taken;
+  }
+  return taken;
 }
 
 }  // namespace host

@@ -22,6 +22,12 @@ class MidiInput {
 
   // Readable when notes have arrived: a front end waits on it with its input.
   int wake_fd() const { return wake_fd_; }
+  struct Note {
+    uint8_t number = 0;
+    bool on = true;  // false: a note-off
+  };
+  // The notes received since the last call, note-offs too, in order.
+  std::vector<Note> take_played();
   // The note numbers of the note-ons received since the last call.
   std::vector<uint8_t> take_notes();
   // What the port is, for the start-up screen.
@@ -48,8 +54,9 @@ std::unique_ptr<MidiInput> open_midi_input(const std::string& which, std::string
 // The notice line of the start-up screen for the MIDI input.
 std::string midi_input_notice(const std::string& which, const MidiInput* input, const std::string& error);
 
-// Offers the notes that arrived to the PC: typed while its editor waits for
-// a key, dropped otherwise. True if any note was typed.
+// Offers the notes that arrived to the PC: played along while a song plays
+// live, typed while its editor waits for a key, dropped otherwise. True if
+// any note was taken.
 bool deliver_midi_notes(MidiInput& input, pc::Pc& pc);
 
 }  // namespace host
