@@ -9,38 +9,8 @@ set -u
 export LC_ALL=C.UTF-8
 . "$(dirname "$0")/lib/tmux_session.sh"
 e2e_setup live-e2e "$@"
-[ -x /usr/bin/jackd ] || { echo "jackd not installed: skipped"; exit 0; }
-/usr/bin/python3 -c "import rtmidi" 2>/dev/null || fail "python3-rtmidi is not installed"
-
-export JACK_DEFAULT_SERVER=live-e2e-$$ JACK_NO_START_SERVER=1
-/usr/bin/jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
-JACKD=$!
-trap 'kill ${KEYBOARD_PID:-} $JACKD 2>/dev/null; wait $JACKD 2>/dev/null; e2e_cleanup' EXIT
-jack_up() {
-  /usr/bin/python3 -c 'import rtmidi; rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="e2e-probe").open_virtual_port("probe")' \
-    >/dev/null 2>&1
-}
-wait_until "$E2E_WAIT" jack_up || fail "jackd did not start"
-
-start_keyboard() {
-  coproc KEYBOARD { /usr/bin/python3 -u -c '
-import sys, time, rtmidi
-out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="e2e-keyboard")
-ports = [i for i, name in enumerate(out.get_ports()) if name.endswith(":midi_in")]
-if not ports:
-    sys.exit("no midi_in port")
-out.open_port(ports[0])
-print("ready")
-for line in sys.stdin:
-    note = int(line)
-    out.send_message([0x90, note, 100])
-    time.sleep(0.05)
-    out.send_message([0x80, note, 0])
-'; }
-  local answer
-  read -r -t "$E2E_WAIT" answer <&"${KEYBOARD[0]}" && [ "$answer" = ready ]
-}
-play_note() { echo "$1" >&"${KEYBOARD[1]}"; }
+. "$(dirname "$0")/lib/jack_keyboard.sh"
+start_jack live-e2e 256
 # The first row of the page area (rows 5..20) whose track 1 cell reads $1.
 page_shows() { for r in $(seq 5 20); do cells_read 10 "$r" 3 "$1" && return 0; done; return 1; }
 # Track 1's switch block in the header: its colours as tmux shows them.
@@ -50,7 +20,7 @@ e2e_start_with tmux-256color --quick-start --midi-in=jack --live=record --midi=n
 wait_for "Press any key to continue..." || fail "introduction window not shown"
 send x
 wait_for " Wait note or command " || fail "status prompt missing"
-start_keyboard || fail "the keyboard could not connect"
+start_keyboard 0.05 || fail "the keyboard could not connect"
 before=$(switch_block)
 send M-p
 wait_for "ESC - stop play" || fail "Alt-P did not play"

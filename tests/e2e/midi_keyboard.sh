@@ -8,42 +8,8 @@ set -u
 export LC_ALL=C.UTF-8
 . "$(dirname "$0")/lib/tmux_session.sh"
 e2e_setup midi-in-e2e "$@"
-[ -x /usr/bin/jackd ] || { echo "jackd not installed: skipped"; exit 0; }
-/usr/bin/python3 -c "import rtmidi" 2>/dev/null || fail "python3-rtmidi is not installed"
-
-export JACK_DEFAULT_SERVER=midi-in-e2e-$$ JACK_NO_START_SERVER=1
-# No real-time scheduling: an account without that right still runs it.
-/usr/bin/jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >/dev/null 2>&1 &
-JACKD=$!
-trap 'kill ${KEYBOARD_PID:-} $JACKD 2>/dev/null; wait $JACKD 2>/dev/null; e2e_cleanup' EXIT
-# The server is up when it takes a client and its port (just started, it
-# takes a client a moment before it takes the client's first port).
-jack_up() {
-  /usr/bin/python3 -c 'import rtmidi; rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="e2e-probe").open_virtual_port("probe")' \
-    >/dev/null 2>&1
-}
-wait_until "$E2E_WAIT" jack_up || fail "jackd did not start"
-
-# A JACK keyboard connected to the editor's MIDI input port: it plays each
-# note number written to it (a note-on, then its note-off).
-start_keyboard() {
-  coproc KEYBOARD { /usr/bin/python3 -u -c '
-import sys, rtmidi
-out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="e2e-keyboard")
-ports = [i for i, name in enumerate(out.get_ports()) if name.endswith(":midi_in")]
-if not ports:
-    sys.exit("no midi_in port")
-out.open_port(ports[0])
-print("ready")
-for line in sys.stdin:
-    note = int(line)
-    out.send_message([0x90, note, 100])
-    out.send_message([0x80, note, 0])
-'; }
-  local answer
-  read -r -t "$E2E_WAIT" answer <&"${KEYBOARD[0]}" && [ "$answer" = ready ]
-}
-play_note() { echo "$1" >&"${KEYBOARD[1]}"; }
+. "$(dirname "$0")/lib/jack_keyboard.sh"
+start_jack midi-in-e2e 1024
 
 e2e_start_with tmux-256color --quick-start --midi-in=jack
 wait_for "Press any key to continue..." || fail "introduction window not shown"
