@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/audio/midi_synth.h"
 #include "host/terminal/keyboard_layouts.h"
@@ -87,6 +88,14 @@ void take_live(Options& o, const std::string& v) {
   o.live_record = v == "record";
 }
 
+// Stems are WAV unless FLAC is asked for.
+void take_stems(Options& o, const std::string& v) {
+  if (v.empty() || v == "wav" || v == "flac")
+    o.stems = v.empty() ? "wav" : v;
+  else
+    o.errors.push_back("--stems wants wav or flac, got " + v);
+}
+
 // The default soundfont's place in a line of --help.
 constexpr const char* kSoundfontMark = "@SOUNDFONT@";
 
@@ -155,8 +164,14 @@ const OptionRule kOptionRules[] = {
      "is given)"},
     {"seconds", kRender, "N", [](Options& o, const std::string& v) { take_int(o, "seconds", v, o.seconds); },
      "a render stops after N seconds at most (default 600)"},
+    {"stems", kRender, "wav|flac", take_stems,
+     "a render writes into the folder that --out=DIR/ names a file for each song track that sounds, the sound of "
+     "its output alone (03-fm2.wav, 11-midi5.wav), and mix.wav, all of one length: 32-bit float WAV, or 24-bit "
+     "FLAC with --stems=flac",
+     true},
     {"out", kRender | kFromText, "FILE", [](Options& o, const std::string& v) { o.out = v; },
-     "the file a render writes: FILE.wav or FILE.flac audio, FILE.vgm the song's FM part (YM3812), FILE.mid a "
+     "the file a render writes: FILE.wav or FILE.flac audio, FILE.ogg (Vorbis), FILE.opus or FILE.mp3 compressed "
+     "audio with the song's name as its title, FILE.vgm the song's FM part (YM3812), FILE.mid a "
      "Standard MIDI File (one track per sounding song track, FM tracks on MIDI channels of their own, each row "
      "a 16th note); or the NAME.sod that --from-text writes"},
     {"mid-fm-notes", kRender, "sounding|written", [](Options& o, const std::string& v) { o.mid_fm_notes = v; },

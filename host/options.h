@@ -39,6 +39,7 @@ struct Options {
   std::string mid_fm_notes = "sounding";  // a .mid's FM notes: sounding (in the render's key) | written
   std::string render;                     // song file to render
   std::string out;                        // file a render or --from-text writes
+  std::string stems;                      // wav | flac: a render writes a file per output into the folder --out names
   std::vector<std::string> imports;       // --import=FILE: instrument files and banks
   std::string to_text;                    // song file to print as text
   std::string from_text;                  // song text to write as a song file

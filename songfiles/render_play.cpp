@@ -23,6 +23,8 @@ bool SongFiles::pass_ends_after_row() const {
 
 int SongFiles::track_playing() const { return PLAYLASKURI ? int(X) : 0; }
 
+int SongFiles::track_output(int track) const { return KAMA[track]; }
+
 const std::string& SongFiles::fm_sound_name(int fm_channel) const {
   return DIRRI[MUTOS[TABLE][static_cast<size_t>(fm_channel)][1]];
 }

@@ -61,6 +61,7 @@ class SongFiles : public FixedScreens {
   bool in_closing_rows() const;                            // past the arrangement: the rows the player ends with
   bool pass_ends_after_row() const;                        // the row playing is the last before an RPT
   int track_playing() const;                               // the track whose note is being sent; 0 outside the tracks
+  int track_output(int track) const;                       // the output a track 1..16 is routed to (KAMA)
   const std::string& fm_sound_name(int fm_channel) const;  // the sound the table in use puts on a channel
   // The rows the arrangement plays before its closing rows: its pages up to
   // an END (or what ends as END does), or passes times those up to an RPT.

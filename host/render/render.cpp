@@ -29,11 +29,13 @@
 #include "host/files/drive_setup.h"
 #include "host/files/new_file.h"
 #include "host/files/posix_file_store.h"
+#include "host/render/audio_file.h"
 #include "host/render/dro_recorder.h"
 #include "host/render/midi_file_export.h"
 #include "host/render/render_pipeline.h"
 #include "host/render/smf_recorder.h"
 #include "host/render/song_events.h"
+#include "host/render/stems.h"
 #include "host/render/vgm_writer.h"
 #include "host/stop_signals.h"
 #include "pc/pc.h"
@@ -77,80 +79,11 @@ int format_for(const fs::path& out) {
   const std::string ext = lower(out.extension().string());
   if (ext == ".wav") return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   if (ext == ".flac") return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  if (ext == ".ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  if (ext == ".opus") return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  if (ext == ".mp3") return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
   return 0;
 }
-
-// Writes the audio to a file made new beside the output (never through a
-// link or a file planted under its name) and puts it in the output's place
-// only when the render has succeeded.
-class AudioFile {
- public:
-  AudioFile(const fs::path& out, int format)
-      : made_(out.string(), out.string() + ".part-" + std::to_string(::getpid())) {
-    if (!made_.ok()) {
-      error_ = std::strerror(made_.error_number());
-      return;
-    }
-    SF_INFO info{};
-    info.samplerate = kRateHz;
-    info.channels = 2;
-    info.format = format;
-    file_ = sf_open_fd(made_.fd(), SFM_WRITE, &info, SF_FALSE);
-    if (!file_) {
-      error_ = sf_strerror(nullptr);
-      return;
-    }
-  }
-  ~AudioFile() {
-    if (file_) sf_close(file_);
-  }
-  bool ok() const { return file_ != nullptr && error_.empty(); }
-  const std::string& error() const { return error_; }
-  // Where the audio goes until it is whole.
-  const std::string& temp_path() const { return made_.temp_path(); }
-
-  // Appends interleaved stereo frames. They become 16-bit samples here,
-  // once, for every format: handed floats, libsndfile rounds them down for
-  // WAV and to the nearest for FLAC, and the two files would differ.
-  void write(const std::vector<float>& stereo) {
-    for (float s : stereo) peak_ = std::max(peak_, std::fabs(s));
-    pcm_.resize(stereo.size());
-    std::transform(stereo.begin(), stereo.end(), pcm_.begin(), pcm16);
-    const sf_count_t frames = static_cast<sf_count_t>(stereo.size() / 2);
-    if (ok() && sf_writef_short(file_, pcm_.data(), frames) != frames) error_ = sf_strerror(file_);
-    frames_ += frames;
-  }
-  bool commit() {
-    if (!ok()) return false;
-    if (sf_close(file_) != 0) error_ = "the audio file could not be finished";
-    file_ = nullptr;
-    if (!error_.empty()) return false;
-    if (!made_.place()) {
-      error_ = std::strerror(made_.error_number());
-      return false;
-    }
-    return true;
-  }
-  float peak() const { return peak_; }
-  int64_t frames() const { return frames_; }
-
- private:
-  // A sample of -1..1 as the nearest 16-bit one (full scale 32768),
-  // clipped to the 16 bits.
-  static short pcm16(float sample) {
-    const float scaled = sample * 32768.0f;
-    if (scaled >= 32767.0f) return 32767;
-    if (scaled <= -32768.0f) return -32768;
-    return static_cast<short>(std::lrint(scaled));
-  }
-
-  NewFile made_;
-  SNDFILE* file_ = nullptr;
-  std::string error_;
-  float peak_ = 0;
-  int64_t frames_ = 0;
-  std::vector<short> pcm_;
-};
 
 // A crash in the middle of a render removes the audio written so far: the
 // temporary file's path is kept where the crash handler can read it.
@@ -384,7 +317,9 @@ class SongExport {
 
 // What the options ask a render for.
 struct RenderJob {
-  fs::path out;
+  fs::path out;       // with stems, the mix in their folder
+  fs::path stems_in;  // the stems' folder, or empty for none
+  std::string stem_extension;
   OutputKind kind = OutputKind::kAudio;
   int format = 0;  // an audio file's libsndfile format
   int passes = 1;
@@ -394,15 +329,41 @@ struct RenderJob {
   int fm_transpose = 0;     // semitones a MIDI file moves the FM notes by
 };
 
+// Stems go into a folder (made if it is not there yet), the mix beside
+// them, all as floating point or 24 bits: the files are to add up to the
+// mix, which 16-bit rounding alone would not let them.
+bool stems_job(const Options& options, RenderJob& job, std::string& error) {
+  job.stems_in = options.out;
+  std::error_code ec;
+  if (!fs::is_directory(job.stems_in, ec) && options.out.back() != '/') {
+    error = "--stems wants --out=DIR/, a folder for the files";
+    return false;
+  }
+  fs::create_directory(job.stems_in, ec);
+  if (ec) {
+    error = "cannot make the folder " + job.stems_in.string() + ": " + ec.message();
+    return false;
+  }
+  const bool flac = options.stems == "flac";
+  job.stem_extension = flac ? ".flac" : ".wav";
+  job.format = flac ? SF_FORMAT_FLAC | SF_FORMAT_PCM_24 : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  job.out = job.stems_in / ("mix" + job.stem_extension);
+  job.kind = OutputKind::kAudio;
+  return true;
+}
+
 std::optional<RenderJob> render_job(const Options& options, std::string& error) {
   RenderJob job;
   job.out = options.out;
   job.kind = output_kind(job.out);
   job.format = job.kind == OutputKind::kAudio ? format_for(job.out) : 0;
+  // (with stems, the folder's name says nothing of the files)
+  if (!options.stems.empty() && !options.out.empty() && !stems_job(options, job, error)) return std::nullopt;
   if (job.out.empty())
     error = "--render needs --out=FILE.wav, FILE.flac, FILE.vgm or FILE.mid";
   else if (job.kind == OutputKind::kAudio && job.format == 0)
-    error = "cannot write " + job.out.string() + ": the output must end in .wav, .flac, .vgm or .mid";
+    error =
+        "cannot write " + job.out.string() + ": the output must end in .wav, .flac, .ogg, .opus, .mp3, .vgm or .mid";
   else if (options.loops < 1)
     error = "--loops wants a number of passes from 1 on";
   else if (options.seconds < 1)
@@ -454,6 +415,8 @@ class Render {
 
  private:
   void started();
+  void open_stems();
+  int report_stems();
   void row_delay(pc::Pc& pc, double deadline_ms);
   void write_audio(const std::vector<float>& stereo);
   int report_export();
@@ -475,6 +438,8 @@ class Render {
   std::optional<AudioFile> file_;
   PeakLimiter limiter_{kRateHz};  // the mix into the file without a clipped sample
   std::vector<float> limited_;
+  std::optional<Stems> stems_;
+  std::string stems_error_;
   std::optional<SmfRecorder> smf_;  // recordings are put in place only when the render succeeds
   std::optional<DroRecorder> dro_;
   StopRule rule_;
@@ -505,7 +470,7 @@ bool Render::open_outputs(const std::function<void(SongEvents&)>& listen, std::s
   if (pipeline_) {
     events_.add_fm_sink(&*pipeline_);
     events_.add_midi_sink(&*pipeline_);
-    if (!file_.emplace(job_.out, job_.format).ok()) {
+    if (!file_.emplace(job_.out, job_.format, kRateHz, song_.name).ok()) {
       error = "cannot write " + job_.out.string() + ": " + file_->error();
       return false;
     }
@@ -552,6 +517,7 @@ void Render::started() {
   tell(prog_.take_notices());
   progress_.planned_rows = prog_.planned_rows(job_.passes);
   play_start_ms_ = host_.now_ms();
+  if (!job_.stems_in.empty()) open_stems();
   events_.start(play_start_ms_);
   export_->started();
   host_.on_wait = [this](pc::Pc& pc, double deadline_ms) { row_delay(pc, deadline_ms); };
@@ -570,6 +536,7 @@ void Render::row_delay(pc::Pc& pc, double deadline_ms) {
   }
   // Up to the start of this row: its writes are all in, the next row's not yet.
   if (pipeline_) pipeline_->render_until(pc.now_ms() - play_start_ms_);
+  if (stems_) stems_->render_until(pc.now_ms() - play_start_ms_);
   bar_.update(progress_.fraction(rows_ - closing_rows_, row_end_ms), row_end_ms);
 }
 
@@ -587,13 +554,37 @@ int Render::report() {
     limiter_.finish(limited_);
     file_->write(limited_);
   }
+  if (stems_) stems_->finish(song_ms_ + kTailMs);
   if (pipeline_ && !pipeline_->has_synth())
     std::fprintf(stderr, "sambrelovintrax: MIDI tracks stay silent: %s\n", pipeline_->synth_error().c_str());
   bar_.finish(song_ms_);
   tell(prog_.take_notices());
   if (smf_ && !smf_->close()) return fail(smf_->error());
   if (dro_ && !dro_->close()) return fail(dro_->error());
-  return job_.kind == OutputKind::kAudio ? report_audio() : report_export();
+  if (job_.kind != OutputKind::kAudio) return report_export();
+  if (const int code = report_audio(); code != 0) return code;
+  return stems_ ? report_stems() : 0;
+}
+
+// The stems hear the song's events beside the mix, from the first row's
+// routing on (the routing is the song's: playing does not change it).
+void Render::open_stems() {
+  Stems::Routing routing{};
+  for (int track = 1; track <= 16; ++track) routing[static_cast<size_t>(track)] = prog_.track_output(track);
+  stems_.emplace(engine_config(options_), job_.stems_in, job_.format, job_.stem_extension);
+  if (!stems_->open(routing, stems_error_)) return;
+  events_.add_fm_sink(&*stems_);
+  events_.add_midi_sink(&*stems_);
+}
+
+int Render::report_stems() {
+  std::vector<std::string> written;
+  if (!stems_error_.empty() || !stems_->commit(written, stems_error_)) return fail(stems_error_);
+  std::string names;
+  for (const std::string& name : written) names += " " + name;
+  std::fprintf(stderr, "Wrote %zu stems into %s:%s\n", written.size(), job_.stems_in.string().c_str(),
+               written.empty() ? " none (no track played a note)" : names.c_str());
+  return 0;
 }
 
 int Render::report_export() {

@@ -289,7 +289,7 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
       {"short.sod", "good.wav", {}},
       {"long.sod", "good.wav", {}},
       {"song.sod", "no/such/dir/out.wav", {}},
-      {"song.sod", "out.mp3", {}},
+      {"song.sod", "out.aac", {}},
       {"song.sod", "good.wav", {"--loops=0"}},
       {"song.sod", "good.wav", {"--seconds=0"}},
       {"nosuchsong", "good.wav", {}},
@@ -308,7 +308,7 @@ TEST_F(RenderTest, BadInputFailsAndLeavesNoFile) {
     EXPECT_EQ(read_file("good.wav"), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.song;
     EXPECT_EQ(read_file("keep.mid"), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.song;
   }
-  EXPECT_FALSE(fs::exists(drive_path("out.mp3")));
+  EXPECT_FALSE(fs::exists(drive_path("out.aac")));
   for (const auto& entry : fs::directory_iterator(root))
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
 }
