@@ -45,7 +45,7 @@ std::string soundfont_problem(const std::string& path) {
   return {};
 }
 
-MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) {
+MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain, bool by_channel) {
   silence_fluid_logging();
   const std::string path = soundfont.empty() ? default_soundfont() : soundfont;
   if (!std::filesystem::is_regular_file(path)) {
@@ -67,6 +67,12 @@ MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain) {
   const double level = kSynthGain * kBalancedLevel * gain;
   fluid_settings_setnum(settings_, "synth.gain", std::min(level, kMostSynthGain));
   if (level > kMostSynthGain) level_ = static_cast<float>(level / kMostSynthGain);
+  if (by_channel) {
+    // Channel k's voices go to audio group k and effects group k.
+    fluid_settings_setint(settings_, "synth.audio-channels", kChannels);
+    fluid_settings_setint(settings_, "synth.audio-groups", kChannels);
+    fluid_settings_setint(settings_, "synth.effects-groups", kChannels);
+  }
   synth_ = new_fluid_synth(settings_);
   if (synth_ && fluid_synth_sfload(synth_, path.c_str(), 1) == FLUID_FAILED) {
     delete_fluid_synth(synth_);
@@ -132,6 +138,29 @@ float MidiSynth::render_add(float* stereo, int frames) {
     peak = std::max(peak, std::fabs(sample));
   }
   return peak;
+}
+
+// The library renders planar: for group k the dry pair 2k, 2k + 1, and
+// the effects pairs 4k, 4k + 1 (reverb) and 4k + 2, 4k + 3 (chorus), which
+// are mixed into the group's dry pair.
+void MidiSynth::render_channels_add(float* const* stereo_by_channel, int frames) {
+  if (!synth_ || frames <= 0) return;
+  thread_local std::vector<float> planar;
+  planar.assign(static_cast<size_t>(frames) * 2 * kChannels, 0.0f);
+  float* dry[2 * kChannels];
+  float* fx[4 * kChannels];
+  for (int i = 0; i < 2 * kChannels; ++i) dry[i] = planar.data() + static_cast<size_t>(i) * frames;
+  for (int k = 0; k < kChannels; ++k)
+    for (int j = 0; j < 4; ++j) fx[4 * k + j] = dry[2 * k + j % 2];
+  fluid_synth_process(synth_, frames, 4 * kChannels, fx, 2 * kChannels, dry);
+  for (int k = 0; k < kChannels; ++k) {
+    float* out = stereo_by_channel[k];
+    if (out == nullptr) continue;
+    for (int i = 0; i < frames; ++i) {
+      out[2 * i] += level_ * dry[2 * k][i];
+      out[2 * i + 1] += level_ * dry[2 * k + 1][i];
+    }
+  }
 }
 
 int MidiSynth::active_voices() const { return synth_ ? fluid_synth_get_active_voice_count(synth_) : 0; }

@@ -27,7 +27,9 @@ std::string soundfont_problem(const std::string& path);
 class MidiSynth {
  public:
   // gain scales the synthesizer's balanced level (see kBalancedLevel).
-  MidiSynth(int rate_hz, const std::string& soundfont, float gain = 1.0f);
+  // by_channel: each MIDI channel renders on its own (its own reverb and
+  // chorus too), for render_channels_add.
+  MidiSynth(int rate_hz, const std::string& soundfont, float gain = 1.0f, bool by_channel = false);
   ~MidiSynth();
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
@@ -38,6 +40,11 @@ class MidiSynth {
   void byte(uint8_t b);
   // Adds frames of interleaved stereo to out; the peak of what it added.
   float render_add(float* stereo, int frames);
+  // Of a synthesizer made by_channel: adds each MIDI channel's frames of
+  // interleaved stereo to its own buffer (a channel whose buffer is null is
+  // left out). Their sum is what render_add would give.
+  void render_channels_add(float* const* stereo_by_channel, int frames);
+  static constexpr int kChannels = 16;
   // Voices sounding (or releasing) now.
   int active_voices() const;
 

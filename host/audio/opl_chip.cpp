@@ -63,6 +63,10 @@ void OplChip::render(int16_t* out, int samples) {
   if (samples > 0) opl_->render(out, samples);
 }
 
+bool OplChip::render_channels(int16_t* out, int16_t* channels, int samples) {
+  return samples <= 0 || opl_->render_channels(out, channels, samples);
+}
+
 bool OplChip::silent() const { return opl_->silent(); }
 
 void OplChip::skip(int64_t samples) {

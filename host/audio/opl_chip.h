@@ -31,6 +31,11 @@ class OplChip {
   void write(uint8_t reg, uint8_t value);
   // Renders mono samples at kRateHz.
   void render(int16_t* out, int samples);
+  // As render, and the nine channels' shares of each sample (nine values a
+  // sample, adding up to it unless it clips); false, with nothing rendered,
+  // for a core that cannot tell the channels apart.
+  bool render_channels(int16_t* out, int16_t* channels, int samples);
+  static bool splits_channels(OplCore core) { return core == OplCore::nuked; }
   // No operator sounds and none will until the next write.
   bool silent() const;
   // Lets samples pass on a silent chip without computing them; the chip

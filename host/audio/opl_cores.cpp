@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <vector>
 
 namespace host {
@@ -31,6 +32,28 @@ class NukedEngine : public OplCoreEngine {
       out[i] = frame[0];
     }
   }
+  // Each channel's share is taken as the core sums its output: the four
+  // operator outputs the channel names, cut to 16 bits, under its left
+  // output's mask. The core adds them up after it has computed slots 0..14
+  // of the sample, so slots 15 on count with their outputs of the sample
+  // before.
+  bool render_channels(int16_t* out, int16_t* channels, int samples) override {
+    Bit16s frame[2];
+    for (int i = 0; i < samples; ++i) {
+      Bit16s before[36];
+      for (int k = kFirstLateSlot; k < 36; ++k) before[k] = chip_.slot[k].out;
+      OPL3_Generate(&chip_, frame);
+      out[i] = frame[0];
+      for (int c = 0; c < 9; ++c) {
+        const opl3_channel& channel = chip_.channel[c];
+        int sum = 0;
+        for (Bit16s* operand : channel.out) sum += late_slot(operand) >= 0 ? before[late_slot(operand)] : *operand;
+        const Bit16s accm = static_cast<Bit16s>(sum);
+        channels[9 * i + c] = static_cast<Bit16s>(accm & channel.cha);
+      }
+    }
+    return true;
+  }
   bool silent() const override {
     if (chip_.rhy & kRhythmOn) return false;
     for (const opl3_slot& slot : chip_.slot)
@@ -49,7 +72,15 @@ class NukedEngine : public OplCoreEngine {
 
  private:
   static constexpr Bit8u kEnvelopeOff = 0;
+  static constexpr int kFirstLateSlot = 15;
   static constexpr int64_t kRenderedAtEnd = 4;
+
+  // The slot whose output operand is, if it is one computed after the sum.
+  int late_slot(const Bit16s* operand) const {
+    for (int k = kFirstLateSlot; k < 36; ++k)
+      if (operand == &chip_.slot[k].out) return k;
+    return -1;
+  }
   static constexpr int64_t kVibratoStep = 1024;  // samples per vibrato position
   static constexpr int64_t kTremoloStep = 64;    // samples per tremolo position
 
@@ -129,16 +160,28 @@ class NukedEngine : public OplCoreEngine {
 };
 
 // The MAME core, as the library's own wrapper drives it (one chip, 16-bit
-// mono at the chip's clock of 3.58 MHz).
+// mono at the chip's clock of 3.58 MHz). The core keeps its working state
+// in globals, so chips on several threads take turns.
 class MameEngine : public OplCoreEngine {
  public:
-  explicit MameEngine(int rate_hz) : opl_(OPLCreate(OPL_TYPE_YM3812, 3579545, rate_hz)) { OPLResetChip(opl_); }
-  ~MameEngine() override { OPLDestroy(opl_); }
+  explicit MameEngine(int rate_hz) {
+    std::lock_guard<std::mutex> turn(turns_);
+    opl_ = OPLCreate(OPL_TYPE_YM3812, 3579545, rate_hz);
+    OPLResetChip(opl_);
+  }
+  ~MameEngine() override {
+    std::lock_guard<std::mutex> turn(turns_);
+    OPLDestroy(opl_);
+  }
   void write(uint8_t reg, uint8_t value) override {
+    std::lock_guard<std::mutex> turn(turns_);
     OPLWrite(opl_, 0, reg);
     OPLWrite(opl_, 1, value);
   }
-  void render(int16_t* out, int samples) override { YM3812UpdateOne(opl_, out, samples); }
+  void render(int16_t* out, int samples) override {
+    std::lock_guard<std::mutex> turn(turns_);
+    YM3812UpdateOne(opl_, out, samples);
+  }
   bool silent() const override {
     if (opl_->rythm & kRhythmOn) return false;
     for (int ch = 0; ch < opl_->max_ch; ++ch)
@@ -156,6 +199,7 @@ class MameEngine : public OplCoreEngine {
 
  private:
   static constexpr INT32 kEnvelopeOff = 0x20000000;
+  static inline std::mutex turns_;
   FM_OPL* opl_;
 };
 

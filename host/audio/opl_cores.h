@@ -21,6 +21,10 @@ class OplCoreEngine {
   // clocks (the low-frequency oscillators, the envelope clock, the noise
   // generator, the operators' phases) move on as if they had been rendered.
   virtual void skip(int64_t samples) = 0;
+  // As render, and each of the nine channels' share of each sample into
+  // channels (nine values a sample), the shares adding up to the sample
+  // unless it clips; false for a core that cannot tell them apart.
+  virtual bool render_channels(int16_t* /*out*/, int16_t* /*channels*/, int /*samples*/) { return false; }
 };
 
 std::unique_ptr<OplCoreEngine> make_core_engine(OplCore core, int rate_hz);

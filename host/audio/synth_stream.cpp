@@ -13,8 +13,8 @@ constexpr int kQuietCellsToRest = 8;   // about 0.17 s at 48 kHz
 constexpr float kInaudible = 1.0e-6f;  // -120 dB: a rung-out reverb
 }  // namespace
 
-SynthStream::SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent, float gain)
-    : synth_(rate_hz, soundfont, gain), rate_hz_(rate_hz), rest_when_silent_(rest_when_silent) {}
+SynthStream::SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent, float gain, bool by_channel)
+    : synth_(rate_hz, soundfont, gain, by_channel), rate_hz_(rate_hz), rest_when_silent_(rest_when_silent) {}
 
 void SynthStream::add(double time_ms, uint8_t byte) { pending_.push_back({time_ms, byte}); }
 
@@ -22,7 +22,8 @@ int64_t SynthStream::frame_of(double time_ms) const {
   return static_cast<int64_t>(std::llround((time_ms + offset_ms_) * rate_hz_ / 1000.0));
 }
 
-void SynthStream::render_add(float* stereo, int frames) {
+template <typename Render>
+void SynthStream::run(int frames, const Render& render) {
   const int64_t start = frames_, end = frames_ + frames;
   while (frames_ < end) {
     while (!pending_.empty() && frame_of(pending_.front().time_ms) <= frames_) {
@@ -33,8 +34,22 @@ void SynthStream::render_add(float* stereo, int frames) {
     }
     int64_t stop = std::min(end, (frames_ / kCheckFrames + 1) * kCheckFrames);
     if (!pending_.empty()) stop = std::min(stop, frame_of(pending_.front().time_ms));
-    render_span(stereo + (frames_ - start) * 2, static_cast<int>(stop - frames_));
+    render(frames_ - start, static_cast<int>(stop - frames_));
   }
+}
+
+void SynthStream::render_add(float* stereo, int frames) {
+  run(frames, [&](int64_t at, int n) { render_span(stereo + at * 2, n); });
+}
+
+void SynthStream::render_channels_add(float* const* stereo_by_channel, int frames) {
+  run(frames, [&](int64_t at, int n) {
+    float* out[MidiSynth::kChannels];
+    for (int k = 0; k < MidiSynth::kChannels; ++k)
+      out[k] = stereo_by_channel[k] != nullptr ? stereo_by_channel[k] + at * 2 : nullptr;
+    synth_.render_channels_add(out, n);
+    frames_ += n;
+  });
 }
 
 // A span within one check cell; at the cell's end, a cell without a voice

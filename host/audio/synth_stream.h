@@ -15,7 +15,9 @@ namespace host {
 class SynthStream {
  public:
   // gain: the synthesizer's level against its balanced one.
-  SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent = true, float gain = 1.0f);
+  // by_channel: a stream for render_channels_add, which never rests.
+  SynthStream(int rate_hz, const std::string& soundfont, bool rest_when_silent = true, float gain = 1.0f,
+              bool by_channel = false);
 
   bool ok() const { return synth_.ok(); }
   const std::string& error() const { return synth_.error(); }
@@ -24,6 +26,8 @@ class SynthStream {
   void add(double time_ms, uint8_t byte);
   // Adds the next frames of the stream to stereo (interleaved pairs).
   void render_add(float* stereo, int frames);
+  // Adds each MIDI channel's next frames to its own buffer (see MidiSynth).
+  void render_channels_add(float* const* stereo_by_channel, int frames);
 
   bool resting() const { return resting_; }
   bool has_pending() const { return !pending_.empty(); }
@@ -41,6 +45,9 @@ class SynthStream {
     uint8_t byte;
   };
   int64_t frame_of(double time_ms) const;
+  // Feeds each byte on its frame; renders the spans between by render.
+  template <typename Render>
+  void run(int frames, const Render& render);
   void render_span(float* stereo, int frames);
 
   MidiSynth synth_;

@@ -387,6 +387,10 @@ SoundEngineConfig engine_config(const Options& options) {
   config.fm_gain = gain_of_db(options.mix_fm_db);
   config.synth_gain = gain_of_db(options.mix_midi_db);
   if (auto core = opl_core_from_name(options.opl_core)) config.core = *core;
+  // A resting stream gives silence where the running chip gives its idle
+  // operators' floor (-1 in half of their phase): with stems, the mix and
+  // the stems all run, so that they add up.
+  config.rest_when_silent = options.stems.empty();
   return config;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/render/audio_file.h"
 #include "host/render/render_pipeline.h"
+#include "host/render/split_pipeline.h"
 
 namespace host {
 
@@ -13,42 +14,79 @@ constexpr int kFirstFmOutput = 17, kLastFmOutput = 25, kMidiOutputs = 16;
 
 struct Stems::Stem {
   std::string name;  // the file's, without its extension
-  std::unique_ptr<RenderPipeline> pipeline;
+  bool fm = false;
+  int channel = 0;                           // 0..8 FM, 0..15 MIDI
+  std::unique_ptr<RenderPipeline> pipeline;  // an FM stem's own chip, where the core gives no shares
   std::unique_ptr<AudioFile> file;
   bool sounded = false;
+  std::vector<float> stereo;
 };
 
 Stems::Stems(const SoundEngineConfig& config, std::filesystem::path folder, int format, std::string extension)
-    : config_(config), folder_(std::move(folder)), format_(format), extension_(std::move(extension)) {}
+    : config_(config),
+      folder_(std::move(folder)),
+      format_(format),
+      extension_(std::move(extension)),
+      split_fm_(OplChip::splits_channels(config.core)) {}
 
 Stems::~Stems() = default;
 
+std::unique_ptr<Stems::Stem> Stems::make_stem(int track, int output, std::string& error) {
+  auto stem = std::make_unique<Stem>();
+  stem->fm = output >= kFirstFmOutput;
+  stem->channel = stem->fm ? output - kFirstFmOutput : output - 1;
+  char name[32];
+  std::snprintf(name, sizeof name, "%02d-%s%d", track, stem->fm ? "fm" : "midi", stem->channel + 1);
+  stem->name = name;
+  const std::filesystem::path path = folder_ / (stem->name + extension_);
+  stem->file = std::make_unique<AudioFile>(path, format_, config_.rate_hz);
+  if (!stem->file->ok()) {
+    error = "cannot write " + path.string() + ": " + stem->file->error();
+    return nullptr;
+  }
+  if (stem->fm && !split_fm_) {
+    SoundEngineConfig config = config_;
+    config.midi_synth = false;
+    stem->pipeline = std::make_unique<RenderPipeline>(config);
+    AudioFile* file = stem->file.get();
+    stem->pipeline->on_audio = [file](const std::vector<float>& stereo) { file->write(stereo); };
+  }
+  return stem;
+}
+
 bool Stems::open(const Routing& routing, std::string& error) {
+  SplitPipeline::FmWanted fm_wanted{};
+  SplitPipeline::MidiWanted midi_wanted{};
   for (int track = 1; track <= 16; ++track) {
     const int output = routing[static_cast<size_t>(track)];
     const bool fm = output >= kFirstFmOutput && output <= kLastFmOutput;
     if (!fm && (output < 1 || output > kMidiOutputs)) continue;
     Stem*& slot = fm ? fm_[static_cast<size_t>(output - kFirstFmOutput)] : midi_[static_cast<size_t>(output - 1)];
     if (slot != nullptr) continue;  // a further track on the same output shares its stem
-    char name[32];
-    std::snprintf(name, sizeof name, "%02d-%s%d", track, fm ? "fm" : "midi", fm ? output - kFirstFmOutput + 1 : output);
-    auto stem = std::make_unique<Stem>();
-    stem->name = name;
-    SoundEngineConfig config = config_;
-    config.midi_synth = !fm;
-    stem->pipeline = std::make_unique<RenderPipeline>(config);
-    const std::filesystem::path path = folder_ / (stem->name + extension_);
-    stem->file = std::make_unique<AudioFile>(path, format_, config.rate_hz);
-    if (!stem->file->ok()) {
-      error = "cannot write " + path.string() + ": " + stem->file->error();
-      return false;
-    }
-    AudioFile* file = stem->file.get();
-    stem->pipeline->on_audio = [file](const std::vector<float>& stereo) { file->write(stereo); };
+    std::unique_ptr<Stem> stem = make_stem(track, output, error);
+    if (!stem) return false;
+    if (fm && split_fm_) fm_wanted[static_cast<size_t>(stem->channel)] = true;
+    if (!fm) midi_wanted[static_cast<size_t>(stem->channel)] = true;
     slot = stem.get();
     stems_.push_back(std::move(stem));
   }
+  split_ = std::make_unique<SplitPipeline>(config_, fm_wanted, midi_wanted);
+  split_->on_audio = [this](const SplitPipeline::Outputs& out) { write_split(out.fm, out.midi); };
   return true;
+}
+
+void Stems::write_split(const std::array<std::vector<float>, 9>& fm, const std::array<std::vector<float>, 16>& midi) {
+  for (auto& stem : stems_) {
+    if (stem->pipeline) continue;
+    if (!stem->fm) {
+      stem->file->write(midi[static_cast<size_t>(stem->channel)]);
+      continue;
+    }
+    const std::vector<float>& mono = fm[static_cast<size_t>(stem->channel)];
+    stem->stereo.resize(2 * mono.size());
+    for (size_t i = 0; i < mono.size(); ++i) stem->stereo[2 * i] = stem->stereo[2 * i + 1] = mono[i];
+    stem->file->write(stem->stereo);
+  }
 }
 
 int Stems::fm_channel_of(uint8_t reg) {
@@ -64,41 +102,35 @@ int Stems::fm_channel_of(uint8_t reg) {
 }
 
 void Stems::fm_write(double song_ms, uint8_t reg, uint8_t value) {
+  split_->fm_write(song_ms, reg, value);
   const int channel = fm_channel_of(reg);
   if (channel < 0) {
     for (Stem* stem : fm_)
-      if (stem != nullptr) stem->pipeline->fm_write(song_ms, reg, value);
+      if (stem != nullptr && stem->pipeline) stem->pipeline->fm_write(song_ms, reg, value);
     return;
   }
   Stem* stem = fm_[static_cast<size_t>(channel)];
   if (stem == nullptr) return;
-  stem->pipeline->fm_write(song_ms, reg, value);
+  if (stem->pipeline) stem->pipeline->fm_write(song_ms, reg, value);
   if ((reg & 0xF0) == 0xB0 && (value & 0x20) != 0) stem->sounded = true;
 }
 
-void Stems::to_every_midi_stem(double song_ms, uint8_t byte) {
-  for (Stem* stem : midi_)
-    if (stem != nullptr) stem->pipeline->midi_byte(song_ms, byte);
-}
-
 void Stems::midi_byte(double song_ms, uint8_t byte) {
+  split_->midi_byte(song_ms, byte);
   if (const auto message = notes_.feed(byte); message && message->type() == 0x90 && message->data2 > 0)
     if (Stem* stem = midi_[message->channel()]) stem->sounded = true;
-  if (byte >= 0xF8) return to_every_midi_stem(song_ms, byte);  // real time: running status goes on
-  if (byte & 0x80) {
-    midi_to_all_ = byte >= 0xF0;
-    midi_target_ = midi_to_all_ ? nullptr : midi_[byte & 0x0F];
-  }
-  if (midi_to_all_) return to_every_midi_stem(song_ms, byte);
-  if (midi_target_ != nullptr) midi_target_->pipeline->midi_byte(song_ms, byte);
 }
 
 void Stems::render_until(double song_ms) {
-  for (auto& stem : stems_) stem->pipeline->render_until(song_ms);
+  split_->render_until(song_ms);
+  for (auto& stem : stems_)
+    if (stem->pipeline) stem->pipeline->render_until(song_ms);
 }
 
 void Stems::finish(double end_ms) {
-  for (auto& stem : stems_) stem->pipeline->finish(end_ms);
+  split_->finish(end_ms);
+  for (auto& stem : stems_)
+    if (stem->pipeline) stem->pipeline->finish(end_ms);
 }
 
 bool Stems::commit(std::vector<std::string>& written, std::string& error) {

@@ -1,12 +1,13 @@
 // A render's stems: for each output of the song's routing that a track
 // plays on, the sound of that output alone, in a file of its own beside
 // the mix (named by the track and the output: 03-fm2.wav, 11-midi5.wav).
-// Each stem is a render pipeline of its own that hears only its output's
-// events: an FM channel's registers (and the chip's common ones) on a chip
-// of its own, a MIDI channel's messages (and the system messages) on a
-// synthesizer of its own. Every stem is cut where the mix is cut, so all
-// files have the mix's length. Only outputs that played a note keep their
-// file.
+// The MIDI channels come from one synthesizer that renders each channel
+// apart (SplitPipeline), and so do the FM channels where the core gives
+// each channel's share of its output; with the other cores each FM stem is
+// a chip of its own that hears only its channel's registers and the
+// chip's common ones (its silent channels' output then adds to the
+// stem). Every stem is cut where the mix is cut, so all files have the
+// mix's length. Only outputs that played a note keep their file.
 #pragma once
 #include <array>
 #include <filesystem>
@@ -22,6 +23,7 @@ namespace host {
 
 class AudioFile;
 class RenderPipeline;
+class SplitPipeline;
 
 class Stems : public pc::FmSink, public pc::MidiSink {
  public:
@@ -49,21 +51,19 @@ class Stems : public pc::FmSink, public pc::MidiSink {
 
  private:
   struct Stem;
-  Stem* stem_for_output(int output) const;
-  void to_every_midi_stem(double song_ms, uint8_t byte);
+  void write_split(const std::array<std::vector<float>, 9>& fm, const std::array<std::vector<float>, 16>& midi);
+  std::unique_ptr<Stem> make_stem(int track, int output, std::string& error);
 
   SoundEngineConfig config_;
   std::filesystem::path folder_;
   int format_;
   std::string extension_;
+  bool split_fm_;  // the core gives each FM channel's share
+  std::unique_ptr<SplitPipeline> split_;
   std::vector<std::unique_ptr<Stem>> stems_;
   std::array<Stem*, 9> fm_{};     // by FM channel
   std::array<Stem*, 16> midi_{};  // by MIDI channel
-  // Where the MIDI bytes go: a channel message's data bytes follow its
-  // status (running status too); a system message's go to every stem.
-  Stem* midi_target_ = nullptr;
-  bool midi_to_all_ = false;
-  MidiParser notes_;
+  MidiParser notes_;              // finds the notes that make a MIDI stem sound
 };
 
 }  // namespace host

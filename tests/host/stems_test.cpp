@@ -120,7 +120,7 @@ TEST_F(StemsTest, EachSoundingTrackGivesAStemAndTheyAddUpToTheMix) {
       EXPECT_EQ(sound.rate_hz, 48000) << name;
       EXPECT_GT(rms_db(sound.frames), -60) << name << " sounds";
     }
-    EXPECT_LT(residual_db(files, "mix" + ext), -40.0);
+    EXPECT_LT(residual_db(files, "mix" + ext), -60.0) << "the floor of the idle FM channels only";
   }
 }
 
@@ -141,6 +141,41 @@ TEST_F(StemsTest, AnFmStemHoldsItsChannelAlone) {
   EXPECT_LT(rms_db(second_head), -70) << "the second channel is silent until its note";
 }
 
+// With every FM channel and two MIDI channels playing, the stems are a
+// partition of the mix: the chip's shares and the synthesizer's channels
+// add up to it but for float rounding. On another core each FM stem is a
+// chip of its own, whose idle channels add their floor of a few LSB.
+TEST_F(StemsTest, StemsOfEveryChannelAddUpToTheMixExactly) {
+  prog->KAMA[10] = 1;
+  prog->KAMA[11] = 10;
+  // Carriers 24 dB down, so that nine channels together stay below the
+  // chip's full scale (it clips the sum, not the shares).
+  for (int channel = 1; channel <= 9; ++channel) {
+    for (int k = 1; k <= 11; ++k) prog->XB[channel][k] = prog->XB[1][k];
+    prog->XB[channel][4] = 0x20;
+  }
+  for (int line = 0; line < 16; ++line) {
+    for (int track = 1; track <= 9; ++track) prog->N[line][track] = static_cast<uint8_t>(40 + 3 * track + line % 4);
+    prog->N[line][10] = static_cast<uint8_t>(60 + line);
+    prog->N[line][11] = line % 2 ? 36 : 42;
+  }
+  const struct {
+    const char* core;
+    double bound_db;
+  } cases[] = {{"--opl-core=nuked", -90.0}, {"--opl-core=mame", -60.0}, {"--opl-core=woody", -60.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.core);
+    const fs::path folder = drive_path(std::string(c.core + 11) + "/");
+    ASSERT_EQ(render_song(folder.string(), {"--stems", c.core}), 0) << told;
+    const std::map<std::string, Sound> files = read_folder(folder);
+    EXPECT_EQ(files.size(), 12u);
+    EXPECT_LT(residual_db(files, "mix.wav"), c.bound_db);
+  }
+}
+
+// The demo songs leave FM channels without a note, and so without a stem:
+// the mix holds those channels' floor (an idle operator of the core gives
+// -1 in the negative half of its phase), which is all that stays.
 TEST_F(StemsTest, DemoSongsSplitIntoStemsOfTheMixLength) {
   for (const std::string song : {"DEMO1", "DEMO2"}) {
     SCOPED_TRACE(song);
@@ -149,7 +184,7 @@ TEST_F(StemsTest, DemoSongsSplitIntoStemsOfTheMixLength) {
     ASSERT_EQ(render(song_file.string(), folder.string(), {"--stems", "--seconds=8"}), 0) << told;
     const std::map<std::string, Sound> files = read_folder(folder);
     EXPECT_GE(files.size(), 3u);
-    EXPECT_LT(residual_db(files, "mix.wav"), -40.0);
+    EXPECT_LT(residual_db(files, "mix.wav"), -75.0) << "a few LSB of 16 bits: three idle FM channels";
   }
 }
 
