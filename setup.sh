@@ -13,7 +13,7 @@ PACKAGES=(
   libncurses-dev libadplug-dev libsdl2-dev zlib1g-dev libx11-dev librtmidi-dev libfluidsynth-dev libsndfile1-dev libasound2-dev libjack-dev libsoxr-dev
   timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
-  tmux jackd1 jack-tools python3-rtmidi clang clang-format libclang-rt-14-dev git python3 python3-mido sndfile-tools adplay
+  tmux jackd1 jack-tools python3-rtmidi clang clang-format libclang-rt-14-dev git python3 python3-mido sndfile-tools adplay timidity
   xvfb xdotool console-setup-linux lintian bash-completion
   pulseaudio
 )
