@@ -27,46 +27,19 @@ constexpr std::array<const char*, 21> kHelpRows = {
     " Space   - Note off             |  version not use mouse on every",
     " F1..F10 - On/Off 1-10          |  functions !",
     " Sft -\"- - On/Off 11-16         |",
-    " Home    - First note           |  Alt M   - Output channels",
-    " Insert  - Table On/Off         |  Alt O   - Table speed range",
-    " PgUp    - Page reverse         |  Alt R   - Play from this page",
-    " PgDn    - Page forward         |  MIDI keyboard notes: --midi-in",
-    " Alt B   - Goto build           |  Mouse: click a command, a cell, a",
-    " Alt C   - Goto copy \"ON\" chs.  |  switch or the name; drag a block.",
-    " Alt D   - Delete song (memory) |  Right button leaves, stops play.",
-    " Alt L   - Load song            |  Tab     - Block keys, 2nd page",
+    " Home    - First note           |  Alt M  - Output channels",
+    " Insert  - Table On/Off         |  Alt O  - Table speed range",
+    " PgUp    - Page reverse         |  Alt R  - Play from this page",
+    " PgDn    - Page forward         |  Ctrl P - MIDI programs",
+    " Alt B   - Goto build           |  Block, Ctrl: B/E corners U unmark",
+    " Alt C   - Goto copy \"ON\" chs.  |  K copy, X cut, V paste, O mix,",
+    " Alt D   - Delete song (memory) |  T/G semitone, R/F octave up/down,",
+    " Alt L   - Load song            |  W clear. A mouse drag marks too.",
     " Alt P   - Play song            |",
     " Alt T   - Goto table     ______|______  Ctrl Z/Y - Undo/Redo",
     " Alt W   - Save song      |   E S C    |  Ctrl N   - New song name",
     " Alt S   - Sound edit     |  E X I T   |",
 };
-
-// The second page, from the first by Tab: the block keys.
-constexpr std::array<const char*, 21> kBlockHelpRows = {
-    " BLOCKS:",
-    " Each key as the editor's first key. Ctrl B and Ctrl E, or a drag",
-    " of the mouse over the note cells, mark a block, over pages too.",
-    " Ctrl B  - Mark the first corner at the cursor",
-    " Ctrl E  - Mark the other corner at the cursor",
-    " Ctrl U  - Unmark the block",
-    " Ctrl K  - Copy the block",
-    " Ctrl X  - Cut the block (its cells emptied)",
-    " Ctrl V  - Paste over, at the cursor",
-    " Ctrl O  - Paste mix: only into empty cells",
-    " Ctrl T  - Transpose up a semitone",
-    " Ctrl G  - Transpose down a semitone",
-    " Ctrl R  - Transpose up an octave",
-    " Ctrl F  - Transpose down an octave",
-    " Ctrl W  - Clear the block",
-    " With no block, transpose moves the cursor's track on the page.",
-    " Table changes go along with a block of all 16 tracks. The",
-    " clipboard stays when a song is loaded or deleted. Ctrl Z undoes.",
-    "",
-    " Tab     - First page",
-    " Esc     - Exit",
-};
-
-constexpr uint8_t kTab = 9;
 
 }  // namespace
 
@@ -225,23 +198,9 @@ void FixedScreens::intro_notices() {
   con.WINDOW(3, 4, 59, 22);
 }
 
-// HELP: the editor's key list; returns after Esc with VA = 0. Tab turns
-// to the block keys and back; every other key is read and ignored.
+// HELP: the editor's key list; returns after Esc with VA = 0. Every other
+// key is read and ignored.
 void FixedScreens::HELP() {
-  bool blocks = false;
-  for (;;) {
-    draw_help_page(blocks ? kBlockHelpRows : kHelpRows);
-    uint8_t key = 0;
-    do {
-      key = Console::upcase(con.READKEY());
-    } while (key != 27 && key != kTab);
-    if (key == 27) break;
-    blocks = !blocks;
-  }
-  VA = 0;
-}
-
-void FixedScreens::draw_help_page(const std::array<const char*, 21>& rows) {
   FRAMEWINDOW(8, 2, 80, 24, 0);
   con.GOTOXY(36, 1);
   con.write("HELP");
@@ -249,14 +208,17 @@ void FixedScreens::draw_help_page(const std::array<const char*, 21>& rows) {
   con.TEXTCOLOR(14);
   con.TEXTBACKGROUND(9);
   con.CLRSCR();
-  con.writeln(Console::padded(rows[0], 68));
+  con.writeln(Console::padded(kHelpRows[0], 68));
   con.TEXTCOLOR(0);
-  for (size_t row = 1; row < rows.size(); ++row) {
+  for (size_t row = 1; row < kHelpRows.size(); ++row) {
     // A line end after the window's last row would scroll it.
-    if (row + 1 < rows.size()) {
-      con.writeln(Console::padded(rows[row], 68));
+    if (row + 1 < kHelpRows.size()) {
+      con.writeln(Console::padded(kHelpRows[row], 68));
     } else {
-      con.write(Console::padded(rows[row], 68));
+      con.write(Console::padded(kHelpRows[row], 68));
     }
   }
+  while (Console::upcase(con.READKEY()) != 27) {
+  }
+  VA = 0;
 }

@@ -19,5 +19,4 @@ class FixedScreens : public Player {
   void WINDOW1();               // WINDOW1: the introduction window; returns when a key waits, unread
   void intro_notices();         // the device notices again, above and below the introduction's frame
   void HELP();                  // HELP: the editor's key list; returns after Esc with VA = 0
-  void draw_help_page(const std::array<const char*, 21>& rows);  // one page of the help window
 };

@@ -487,25 +487,30 @@ TEST_F(BlocksTest, ADragOverTheCellsMarksABlockAndAClickDoesNot) {
   EXPECT_EQ(text(48, 23, 31), Console::padded(" Block 15 tracks x 15 lines", 31));
 }
 
-TEST_F(BlocksTest, TabTurnsTheHelpToTheBlockKeysAndBack) {
+// The help's free right column names the block keys; the help still
+// ignores every key but Esc, Tab as well.
+TEST_F(BlocksTest, TheHelpNamesTheBlockKeysAndIgnoresOtherKeys) {
   std::vector<std::string> seen;
   auto look = [&](int column, int r, int length) {
     step([=, this, &seen](pc::Pc&) { seen.push_back(text(column, r, length)); });
   };
   type("h");
+  std::vector<std::string> shown;
+  step([&](pc::Pc&) {
+    for (int r = 1; r <= 25; ++r) shown.push_back(row(r));
+  });
   key(9);
-  look(9, 3, 8);
-  look(9, 6, 46);
-  look(43, 2, 4);
   type("x");
-  key(9);
-  look(9, 3, 8);
-  look(9, 19, 65);
+  std::vector<std::string> after_keys;
+  step([&](pc::Pc&) {
+    for (int r = 1; r <= 25; ++r) after_keys.push_back(row(r));
+  });
+  look(44, 16, 33);
+  look(44, 19, 32);
   key(key::kEsc);
   loop();
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      " BLOCKS:", " Ctrl B  - Mark the first corner at the cursor", "HELP",
-                      " EDITOR:", " Alt L   - Load song            |  Tab     - Block keys, 2nd page"}));
+  EXPECT_EQ(after_keys, shown) << "Tab and a letter changed the help";
+  EXPECT_EQ(seen, (std::vector<std::string>{"Block, Ctrl: B/E corners U unmark", "W clear. A mouse drag marks too."}));
   EXPECT_EQ(text(48, 23, 22), " Wait note or command ") << "Esc left the help";
 }
 
