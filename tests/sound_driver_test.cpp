@@ -157,7 +157,9 @@ TEST_F(SoundDriverTest, ConcertTuningKeysNotesOnAtEqualTemperament) {
     const double cents = std::fabs(1200 * std::log2(hz / wanted_hz));
     EXPECT_LE(std::fabs(number - number * wanted_hz / hz), 0.5) << "the nearest number, note " << n;
     EXPECT_LT(cents, 1.7) << "note " << n;
-    if (n == 57 || n == 69 || n == 72 || n == 93) EXPECT_LT(cents, 1.0) << "note " << n;
+    if (n == 57 || n == 69 || n == 72 || n == 93) {
+      EXPECT_LT(cents, 1.0) << "note " << n;
+    }
     EXPECT_TRUE(on & 0x20) << n;
     EXPECT_EQ(off, on & ~0x20) << n;
   }

@@ -221,7 +221,10 @@ TEST_F(MidiMixTest, MidiAndFmNotesAreAlikeLoudInTheLiveEngine) {
   prog->LOADER2();
   prog->NOLLAUS();
   auto loudness_of = [&](const std::function<void()>& play) {
-    host::SoundEngine engine({.rate_hz = kRateHz, .midi_synth = true});
+    host::SoundEngineConfig config;
+    config.rate_hz = kRateHz;
+    config.midi_synth = true;
+    host::SoundEngine engine(config);
     pc.fm_port.add_sink(&engine);
     pc.dsp.add_sink(&engine);
     const double start_ms = pc.now_ms();
