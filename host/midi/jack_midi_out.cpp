@@ -2,7 +2,6 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +14,6 @@
 namespace host {
 
 namespace {
-
-constexpr size_t kQueueMessages = 4096;
 
 // The JACK library reports on stderr, which is the terminal's screen.
 void quiet_jack(const char*) {}
@@ -44,8 +41,7 @@ std::unique_ptr<JackMidiOut> JackMidiOut::open(const std::string& client_name, c
     return nullptr;
   }
   out->port_ = jack_port_register(out->client_, port_name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  out->queue_ = jack_ringbuffer_create(kQueueMessages * sizeof(Message));
-  if (!out->port_ || !out->queue_) {
+  if (!out->port_) {
     error = "JACK MIDI port does not open";
     return nullptr;
   }
@@ -89,7 +85,6 @@ JackMidiOut::~JackMidiOut() {
     if (!server_gone()) drain();
     jack_client_close(client_);  // the JACK thread stops first
   }
-  if (queue_) jack_ringbuffer_free(queue_);
 }
 
 // The last messages (the note-offs of a program that ends while playing)
@@ -100,7 +95,7 @@ void JackMidiOut::drain() {
       1000.0 * jack_get_buffer_size(client_) / std::max<jack_nframes_t>(1, jack_get_sample_rate(client_));
   const auto give_up = std::chrono::steady_clock::now() +
                        std::chrono::duration<double, std::milli>(std::clamp(10 * period_ms, 100.0, 500.0));
-  while (jack_ringbuffer_read_space(queue_) > 0 && std::chrono::steady_clock::now() < give_up)
+  while (queue_.size() > 0 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The period that took the last of them ends before the client closes.
   std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(std::min(period_ms, 100.0)));
@@ -115,11 +110,7 @@ void JackMidiOut::midi_byte(double time_ms, uint8_t byte) {
   message.bytes[0] = m->status;
   message.bytes[1] = m->data1;
   message.bytes[2] = m->data2;
-  if (jack_ringbuffer_write_space(queue_) < sizeof message) {
-    ++dropped_;
-    return;
-  }
-  jack_ringbuffer_write(queue_, reinterpret_cast<const char*>(&message), sizeof message);
+  if (!queue_.push(message)) ++dropped_;
 }
 
 int JackMidiOut::process(uint32_t frames, void* self) {
@@ -140,15 +131,15 @@ void JackMidiOut::write_period(uint32_t frames) {
   const jack_nframes_t period_start = jack_last_frame_time(client_);
   const auto implausibly_far = static_cast<int32_t>(std::max<jack_nframes_t>(jack_get_sample_rate(client_), frames));
   uint32_t last_offset = 0;
-  Message message;
-  while (jack_ringbuffer_peek(queue_, reinterpret_cast<char*>(&message), sizeof message) == sizeof message) {
+  while (const std::optional<Message> next = queue_.peek()) {
+    const Message& message = *next;
     const jack_nframes_t due = jack_time_to_frames(client_, message.time_us) + frames;
     int32_t offset = static_cast<int32_t>(due - period_start);  // wraps with the frame counter
     if (offset >= implausibly_far) offset = 0;
     if (offset >= static_cast<int32_t>(frames)) break;
     last_offset = std::max(last_offset, static_cast<uint32_t>(std::max(offset, 0)));
     jack_midi_event_write(buffer, last_offset, message.bytes, message.size);
-    jack_ringbuffer_read_advance(queue_, sizeof message);
+    queue_.pop();
   }
 }
 

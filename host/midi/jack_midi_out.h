@@ -3,14 +3,13 @@
 // fixed latency of one period, so that the spacing of the messages is the
 // spacing of their times, whatever the period's size.
 #pragma once
-#include <jack/ringbuffer.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "host/midi/midi_parser.h"
+#include "host/midi/spsc_ring.h"
 #include "pc/ports.h"
 
 struct _jack_client;
@@ -43,6 +42,7 @@ class JackMidiOut : public pc::MidiSink {
     uint8_t size;
     uint8_t bytes[3];
   };
+  static constexpr size_t kQueueMessages = 4096;
   JackMidiOut() = default;
   void drain();  // waits, a moment at most, for the queue to go out
   static int process(uint32_t frames, void* self);
@@ -51,8 +51,8 @@ class JackMidiOut : public pc::MidiSink {
 
   _jack_client* client_ = nullptr;
   _jack_port* port_ = nullptr;
-  jack_ringbuffer_t* queue_ = nullptr;
-  double clock_offset_us_ = 0;  // JACK time minus PC time
+  SpscRing<Message, kQueueMessages> queue_;  // the program's thread to the JACK thread
+  double clock_offset_us_ = 0;               // JACK time minus PC time
   MidiParser parser_;
   std::atomic<uint64_t> dropped_{0};  // messages the full queue could not take
   std::atomic<bool> server_gone_{false};

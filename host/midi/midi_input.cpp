@@ -2,12 +2,12 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 #include <rtmidi/RtMidi.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "host/midi/midi_ports.h"
+#include "host/midi/spsc_ring.h"
 #include "host/startup_notice.h"
 #include "pc/pc.h"
 
@@ -20,12 +20,10 @@ constexpr const char* kPortName = "midi_in";
 constexpr size_t kQueueBytes = 1024;
 }  // namespace
 
-// A single-producer, single-consumer ring that the JACK process thread may
-// write without taking a lock.
+// The notes played, from the port's thread (which may take no lock) to
+// the program's.
 struct MidiInput::Queue {
-  Queue() : ring(jack_ringbuffer_create(kQueueBytes)) {}
-  ~Queue() { jack_ringbuffer_free(ring); }
-  jack_ringbuffer_t* ring;
+  SpscRing<uint8_t, kQueueBytes> ring;
 };
 
 MidiInput::MidiInput() : queue_(std::make_unique<Queue>()), wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
@@ -42,9 +40,7 @@ void MidiInput::receive(const uint8_t* message, size_t length) {
   // A note-on with a velocity; a note-on of velocity 0 is a note-off.
   const bool on = status == 0x90 && message[2] != 0;
   if (!on && status != 0x80 && status != 0x90) return;
-  const char note = static_cast<char>((message[1] & 0x7F) | (on ? 0 : 0x80));
-  if (jack_ringbuffer_write_space(queue_->ring) < 1) return;
-  jack_ringbuffer_write(queue_->ring, &note, 1);
+  if (!queue_->ring.push(static_cast<uint8_t>((message[1] & 0x7F) | (on ? 0 : 0x80)))) return;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(wake_fd_, &one, sizeof one);
 }
@@ -52,10 +48,11 @@ void MidiInput::receive(const uint8_t* message, size_t length) {
 std::vector<MidiInput::Note> MidiInput::take_played() {
   uint64_t count = 0;
   [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
-  std::vector<uint8_t> bytes(jack_ringbuffer_read_space(queue_->ring));
-  jack_ringbuffer_read(queue_->ring, reinterpret_cast<char*>(bytes.data()), bytes.size());
   std::vector<Note> played;
-  for (uint8_t byte : bytes) played.push_back({static_cast<uint8_t>(byte & 0x7F), (byte & 0x80) == 0});
+  while (const std::optional<uint8_t> byte = queue_->ring.peek()) {
+    played.push_back({static_cast<uint8_t>(*byte & 0x7F), (*byte & 0x80) == 0});
+    queue_->ring.pop();
+  }
   return played;
 }
 
@@ -121,7 +118,10 @@ class AlsaMidiInput : public MidiInput {
   static std::unique_ptr<MidiInput> open(const std::string& target, std::string& error) {
     auto input = std::unique_ptr<AlsaMidiInput>(new AlsaMidiInput);
     try {
-      input->in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
+      {
+        const QuietStderr quiet;
+        input->in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
+      }
       input->in_->setErrorCallback([](RtMidiError::Type, const std::string&, void*) {}, nullptr);
       input->in_->setCallback(callback, input.get());
       if (target.empty()) {

@@ -1,8 +1,12 @@
 #include "host/midi/midi_ports.h"
 
+#include <fcntl.h>
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <iostream>
 #include <vector>
 
 namespace host {
@@ -21,6 +25,22 @@ bool jack_server_running(const std::string& client_name) {
   if (!client) return false;
   jack_client_close(client);
   return true;
+}
+
+QuietStderr::QuietStderr() {
+  std::fflush(stderr);
+  saved_ = ::dup(STDERR_FILENO);
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved_ >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+  if (nowhere >= 0) ::close(nowhere);
+}
+
+QuietStderr::~QuietStderr() {
+  std::cerr.flush();
+  std::fflush(stderr);
+  if (saved_ < 0) return;
+  ::dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
 }
 
 void watch_for_shutdown(jack_client_t* client, std::atomic<bool>& gone) {
@@ -52,7 +72,10 @@ std::unique_ptr<MidiPortSink> MidiPortSink::open(Api api, const std::string& cli
     return reason.empty() ? text : text + "\n" + (words == std::string::npos ? reason : reason.substr(words + 2));
   };
   try {
-    auto out = std::make_unique<RtMidiOut>(api == Api::alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK, client_name);
+    auto out = [&] {
+      const QuietStderr quiet;
+      return std::make_unique<RtMidiOut>(api == Api::alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK, client_name);
+    }();
     out->setErrorCallback(
         [](RtMidiError::Type, const std::string& text, void* into) { *static_cast<std::string*>(into) = text; },
         &reason);

@@ -38,6 +38,21 @@ class MidiPortSink : public pc::MidiSink {
 // A JACK server is running (checked without starting one).
 bool jack_server_running(const std::string& client_name);
 
+// RtMidi's constructors write what went wrong to standard error (the
+// terminal's screen) before they throw it, as no error callback can be set
+// before them: while one of these lives, standard error goes nowhere, and
+// the thrown words become a notice.
+class QuietStderr {
+ public:
+  QuietStderr();
+  ~QuietStderr();
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // Sets gone when the JACK server shuts down under the client or throws it
 // out (from a thread of libjack's); the program's thread looks at it often
 // enough, so nothing is woken.
