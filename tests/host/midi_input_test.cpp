@@ -143,7 +143,9 @@ TEST(MidiInputNoticeTest, EachInputSaysWhatItIs) {
             std::string(28, ' ') + "MIDI in: no JACK server running, not used");
   if (!std::filesystem::exists("/dev/snd/seq")) {
     error.clear();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(host::open_midi_input("alsa", error), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the library's words are the notice's only";
     EXPECT_NE(error.find("ALSA"), std::string::npos) << error;
   }
 }

@@ -142,7 +142,10 @@ TEST_F(SoundOutputsTest, MissingDevicesAreNamedAndTheProgramGoesOn) {
   if (::access("/dev/snd/seq", F_OK) == 0) return;
   options.midi = "alsa";
   notices.clear();
+  // They are notices only: none reaches standard error (the terminal).
+  ::testing::internal::CaptureStderr();
   sound = host::open_live_sound(options, pc, notices, error);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices[1], std::string(28, ' ') + "MIDI: no ALSA MIDI, MIDI tracks are silent");
   EXPECT_EQ(notices[2], std::string(34, ' ') + "error creating ALSA sequencer client object.");
