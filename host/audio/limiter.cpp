@@ -66,6 +66,7 @@ void PeakLimiter::take(float left, float right, std::vector<float>& out) {
     --frames_to_skip_;
     return;
   }
+  if (gains_) gains_->push_back(static_cast<float>(gain));
   if (gain == 1.0) {
     out.push_back(out_left);
     out.push_back(out_right);

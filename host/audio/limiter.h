@@ -21,6 +21,9 @@ class PeakLimiter {
   void finish(std::vector<float>& out);
 
   int lookahead_frames() const { return lookahead_; }
+  // From now on the gain of each frame handed on is appended to gains
+  // (nullptr: no longer), for sounds that are to follow the same level.
+  void log_gains(std::vector<float>* gains) { gains_ = gains; }
   // The lowest gain applied so far (1: the level was never lowered).
   double lowest_gain() const { return lowest_gain_; }
 
@@ -38,6 +41,7 @@ class PeakLimiter {
   double lowest_gain_ = 1.0;
   int64_t frames_in_ = 0;
   int64_t frames_to_skip_ = 0;  // the silence before the first frame
+  std::vector<float>* gains_ = nullptr;
 };
 
 }  // namespace host

@@ -443,6 +443,7 @@ class Render {
   PeakLimiter limiter_{kRateHz};  // the mix into the file without a clipped sample
   std::vector<float> limited_;
   std::optional<Stems> stems_;
+  std::vector<float> mix_gains_;  // the limiter's gain of each mix frame, for the stems
   std::string stems_error_;
   std::optional<SmfRecorder> smf_;  // recordings are put in place only when the render succeeds
   std::optional<DroRecorder> dro_;
@@ -549,6 +550,7 @@ void Render::write_audio(const std::vector<float>& stereo) {
   limited_.clear();
   limiter_.process(stereo, limited_);
   file_->write(limited_);
+  if (stems_) stems_->follow_mix_gains(mix_gains_);
 }
 
 int Render::report() {
@@ -557,6 +559,7 @@ int Render::report() {
     limited_.clear();
     limiter_.finish(limited_);
     file_->write(limited_);
+    if (stems_) stems_->follow_mix_gains(mix_gains_);
   }
   if (stems_) stems_->finish(song_ms_ + kTailMs);
   if (pipeline_ && !pipeline_->has_synth())
@@ -577,6 +580,7 @@ void Render::open_stems() {
   for (int track = 1; track <= 16; ++track) routing[static_cast<size_t>(track)] = prog_.track_output(track);
   stems_.emplace(engine_config(options_), job_.stems_in, job_.format, job_.stem_extension);
   if (!stems_->open(routing, stems_error_)) return;
+  limiter_.log_gains(&mix_gains_);
   events_.add_fm_sink(&*stems_);
   events_.add_midi_sink(&*stems_);
 }

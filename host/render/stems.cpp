@@ -1,5 +1,6 @@
 #include "host/render/stems.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/render/audio_file.h"
@@ -20,6 +21,9 @@ struct Stems::Stem {
   std::unique_ptr<AudioFile> file;
   bool sounded = false;
   std::vector<float> stereo;
+  std::deque<float> waiting;  // frames whose gain the mix has not given yet
+  int64_t written = 0;        // frames
+  std::vector<float> ready;
 };
 
 Stems::Stems(const SoundEngineConfig& config, std::filesystem::path folder, int format, std::string extension)
@@ -48,8 +52,8 @@ std::unique_ptr<Stems::Stem> Stems::make_stem(int track, int output, std::string
     SoundEngineConfig config = config_;
     config.midi_synth = false;
     stem->pipeline = std::make_unique<RenderPipeline>(config);
-    AudioFile* file = stem->file.get();
-    stem->pipeline->on_audio = [file](const std::vector<float>& stereo) { file->write(stereo); };
+    Stem* own = stem.get();
+    stem->pipeline->on_audio = [this, own](const std::vector<float>& stereo) { take(*own, stereo); };
   }
   return stem;
 }
@@ -79,14 +83,48 @@ void Stems::write_split(const std::array<std::vector<float>, 9>& fm, const std::
   for (auto& stem : stems_) {
     if (stem->pipeline) continue;
     if (!stem->fm) {
-      stem->file->write(midi[static_cast<size_t>(stem->channel)]);
+      take(*stem, midi[static_cast<size_t>(stem->channel)]);
       continue;
     }
     const std::vector<float>& mono = fm[static_cast<size_t>(stem->channel)];
     stem->stereo.resize(2 * mono.size());
     for (size_t i = 0; i < mono.size(); ++i) stem->stereo[2 * i] = stem->stereo[2 * i + 1] = mono[i];
-    stem->file->write(stem->stereo);
+    take(*stem, stem->stereo);
   }
+}
+
+void Stems::take(Stem& stem, const std::vector<float>& stereo) {
+  stem.waiting.insert(stem.waiting.end(), stereo.begin(), stereo.end());
+  write_ready(stem);
+}
+
+// The frames whose gains are known go to the file at those gains.
+void Stems::write_ready(Stem& stem) {
+  const int64_t known = gains_from_ + static_cast<int64_t>(gains_.size());
+  const int64_t frames = std::min<int64_t>(static_cast<int64_t>(stem.waiting.size() / 2), known - stem.written);
+  if (frames <= 0) return;
+  stem.ready.resize(static_cast<size_t>(2 * frames));
+  for (int64_t i = 0; i < frames; ++i) {
+    const float gain = gains_[static_cast<size_t>(stem.written + i - gains_from_)];
+    stem.ready[static_cast<size_t>(2 * i)] = gain * stem.waiting[static_cast<size_t>(2 * i)];
+    stem.ready[static_cast<size_t>(2 * i + 1)] = gain * stem.waiting[static_cast<size_t>(2 * i + 1)];
+  }
+  stem.waiting.erase(stem.waiting.begin(), stem.waiting.begin() + 2 * frames);
+  stem.written += frames;
+  stem.file->write(stem.ready);
+}
+
+void Stems::follow_mix_gains(std::vector<float>& gains) {
+  gains_.insert(gains_.end(), gains.begin(), gains.end());
+  gains.clear();
+  int64_t slowest = gains_from_ + static_cast<int64_t>(gains_.size());
+  for (auto& stem : stems_) {
+    write_ready(*stem);
+    slowest = std::min(slowest, stem->written);
+  }
+  // Gains every stem has used are let go.
+  gains_.erase(gains_.begin(), gains_.begin() + (slowest - gains_from_));
+  gains_from_ = slowest;
 }
 
 int Stems::fm_channel_of(uint8_t reg) {

@@ -10,6 +10,7 @@
 // mix's length. Only outputs that played a note keep their file.
 #pragma once
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ class Stems : public pc::FmSink, public pc::MidiSink {
 
   void fm_write(double song_ms, uint8_t reg, uint8_t value) override;
   void midi_byte(double song_ms, uint8_t byte) override;
+  // The gains the mix's limiter gave its frames, in order (taken and
+  // cleared): each stem follows them, so that the stems add up to the
+  // limited mix. Stems wait for the gains of their frames.
+  void follow_mix_gains(std::vector<float>& gains);
   void render_until(double song_ms);
   void finish(double end_ms);
   // Puts the files of the stems that played a note in place; their names.
@@ -53,6 +58,8 @@ class Stems : public pc::FmSink, public pc::MidiSink {
   struct Stem;
   void write_split(const std::array<std::vector<float>, 9>& fm, const std::array<std::vector<float>, 16>& midi);
   std::unique_ptr<Stem> make_stem(int track, int output, std::string& error);
+  void take(Stem& stem, const std::vector<float>& stereo);
+  void write_ready(Stem& stem);
 
   SoundEngineConfig config_;
   std::filesystem::path folder_;
@@ -64,6 +71,8 @@ class Stems : public pc::FmSink, public pc::MidiSink {
   std::array<Stem*, 9> fm_{};     // by FM channel
   std::array<Stem*, 16> midi_{};  // by MIDI channel
   MidiParser notes_;              // finds the notes that make a MIDI stem sound
+  std::deque<float> gains_;       // the mix's gains from frame gains_from_ on
+  int64_t gains_from_ = 0;
 };
 
 }  // namespace host

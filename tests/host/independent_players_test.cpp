@@ -86,6 +86,17 @@ void expect_onsets_match(const std::vector<long>& theirs, const std::vector<long
   }
 }
 
+// The pitch of the sound 10 to 60 ms after a sample, by its rising zero
+// crossings.
+double pitch_hz(const std::vector<float>& s, long from) {
+  const size_t start = static_cast<size_t>(from) + kRateHz / 100, end = start + kRateHz / 20;
+  std::vector<size_t> rises;
+  for (size_t i = start + 1; i < std::min(end, s.size()); ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) rises.push_back(i);
+  if (rises.size() < 2) return 0;
+  return (rises.size() - 1) * double(kRateHz) / double(rises.back() - rises.front());
+}
+
 class IndependentPlayersTest : public test::HostDriveTest {
  protected:
   void SetUp() override {
@@ -129,10 +140,15 @@ TEST_F(IndependentPlayersTest, AdplayPlaysOurVgmOnOurOnsetsAndLoopsAtTheRepeat) 
                               "' SDL_DISKAUDIODELAY=0 timeout -s INT 2 " + adplay() + "-O sdl '" +
                               drive_path("tune.vgm").string() + "' > /dev/null 2>&1";
   std::system(command.c_str());  // ended by the timeout
-  const std::vector<long> ours = onsets(read_left(drive_path("ours.wav")), 0.05f);
-  const std::vector<long> theirs = onsets(read_raw_left(drive_path("played.raw"), 20 * kRateHz), 0.05f);
+  const std::vector<float> our_sound = read_left(drive_path("ours.wav"));
+  const std::vector<float> their_sound = read_raw_left(drive_path("played.raw"), 20 * kRateHz);
+  const std::vector<long> ours = onsets(our_sound, 0.05f), theirs = onsets(their_sound, 0.05f);
   ASSERT_EQ(ours.size(), 16u) << "two passes of eight notes";
   expect_onsets_match(theirs, ours, 16, 1.0);
+  // Each note at its pitch: the loop starts on the row's first write.
+  for (size_t k = 0; k < 16; ++k)
+    EXPECT_NEAR(pitch_hz(their_sound, theirs[k]), pitch_hz(our_sound, ours[k]), 0.01 * pitch_hz(our_sound, ours[k]))
+        << "note " << k + 1;
   // The ninth note is the first of the second pass: the loop goes back to
   // the page's first row when the row before the RPT is over.
   ASSERT_GE(theirs.size(), 9u);

@@ -173,6 +173,24 @@ TEST_F(StemsTest, StemsOfEveryChannelAddUpToTheMixExactly) {
   }
 }
 
+// Where the mix would clip, the limiter lowers it, and the stems follow
+// its level, so that they still add up to the mix in the file.
+TEST_F(StemsTest, StemsFollowTheLimitedMix) {
+  prog->KAMA[10] = 1;
+  for (int line = 0; line < 16; line += 2) {
+    prog->N[line][1] = 60;
+    prog->N[line][2] = 67;
+    prog->N[line][10] = static_cast<uint8_t>(48 + line);
+  }
+  const fs::path folder = drive_path("loud/");
+  ASSERT_EQ(render_song(folder.string(), {"--stems", "--mix=6:18"}), 0) << told;
+  EXPECT_NE(told.find("the level was lowered"), std::string::npos) << told;
+  const std::map<std::string, Sound> files = read_folder(folder);
+  EXPECT_EQ(files.size(), 4u);
+  // All that stays is the floor of the seven idle FM channels, 6 dB up.
+  EXPECT_LT(residual_db(files, "mix.wav"), -60.0);
+}
+
 // The demo songs leave FM channels without a note, and so without a stem:
 // the mix holds those channels' floor (an idle operator of the core gives
 // -1 in the negative half of its phase), which is all that stays.
