@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux jackd1 jack-tools python3-rtmidi clang clang-format libclang-rt-14-dev git python3 python3-mido sndfile-tools adplay timidity
   xvfb xdotool console-setup-linux lintian bash-completion
+  libspeechd-dev speech-dispatcher
   pulseaudio
 )
 

@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 #include "console/keys.h"
 
 using pc::TextScreen;
@@ -138,4 +140,32 @@ bool Console::read_line(std::string& line, size_t max_length) {
 void Console::FILLWIN(uint8_t ch, uint8_t attr) {
   for (int row = y1_; row <= y2_; ++row)
     for (int column = x1_; column <= x2_; ++column) pc_.screen.put(column, row, {ch, attr});
+}
+
+void Console::focus_screen(int column, int row, const std::string& words) {
+  focus_given_ = true;
+  column = std::clamp(column, 1, pc::TextScreen::kColumns);
+  row = std::clamp(row, 1, pc::TextScreen::kRows);
+  std::string told = words;
+  if (!preface_.empty()) {
+    told = preface_ + ". " + words;
+    preface_.clear();
+  }
+  pc_.focus.set(column, row, told, pc_.keyboard.codes_read());
+}
+
+std::string Console::words_in(int left, int top, int right, int bottom) const {
+  std::string words;
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) {
+      uint8_t ch = pc_.screen.cell(column, row).ch;
+      // Frames, shades and pictures are no words.
+      if (ch < 32 || (ch >= 176 && ch <= 223) || ch == 254) ch = ' ';
+      if (ch == ' ' && (words.empty() || words.back() == ' ')) continue;
+      words += char(ch);
+    }
+    if (!words.empty() && words.back() != ' ') words += ' ';
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
 }

@@ -39,8 +39,30 @@ class Console {
   // Echoed line input that Esc cancels (false); Enter ends it without a line
   // end, so it may stand on the last row.
   bool read_line(std::string& line, size_t max_length = 126);
-  uint8_t READKEY() { return pc_.read_key(); }
-  bool KEYPRESSED() { return pc_.key_waiting(); }
+  uint8_t READKEY() {
+    focus_on_window();
+    focus_given_ = false;
+    return pc_.read_key();
+  }
+  bool KEYPRESSED() {
+    focus_on_window();
+    return pc_.key_waiting();
+  }
+  // What is being edited, for a screen reader: the cell (x, y of the
+  // window) and plain words naming what is there, set before a screen
+  // waits for a key. A wait with none set names the window's text at the
+  // cursor.
+  void FOCUS(int x, int y, const std::string& words) { focus_screen(x1_ + x - 1, y1_ + y - 1, words); }
+  // The same at a cell of the screen (column, row from 1).
+  void focus_screen(int column, int row, const std::string& words);
+  // The next key's wait tells nothing new (the rest of a key already told).
+  void keep_focus() { focus_given_ = true; }
+  // Words said before the next focus's own (what ended: "Stopped").
+  void preface_focus(const std::string& words) { preface_ = words; }
+  // The window's text as words: its rows without frames, blanks run
+  // together.
+  std::string window_words() const { return words_in(x1_, y1_, x2_, y2_); }
+  std::string screen_words() const { return words_in(1, 1, pc::TextScreen::kColumns, pc::TextScreen::kRows); }
   // Where the key READKEY gave last lies on the keyboard (its scan code and
   // Shift), as the BIOS gives it with the character.
   pc::KeyPlace KEYPLACE() const { return pc_.keyboard.last_place(); }
@@ -77,7 +99,14 @@ class Console {
   enum class LineEnd { kEnter, kEsc };
   LineEnd edit_line(std::string& line, size_t max_length, bool esc_clears);
 
+  std::string words_in(int left, int top, int right, int bottom) const;
+  void focus_on_window() {
+    if (!focus_given_) FOCUS(cursor_x_, cursor_y_, window_words());
+  }
+
   pc::Pc& pc_;
+  bool focus_given_ = false;  // the coming key's focus is set
+  std::string preface_;
   int x1_ = 1, y1_ = 1, x2_ = 80, y2_ = 25;
   int cursor_x_ = 1, cursor_y_ = 1;
   int mode_ = 3;

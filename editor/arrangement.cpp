@@ -73,6 +73,11 @@ void Editor::PAIVITA2() {
       con.write_int(value);
     }
   }
+  const int8_t highlighted = PALET[COUNTER1 + 8];
+  const std::string value_words = highlighted == kRepeat ? "repeat"
+                                  : highlighted == kEnd  ? "end"
+                                                         : "page " + std::to_string(highlighted);
+  con.FOCUS(7, 9, "Arrangement entry " + std::to_string(COUNTER1 + 8) + ": " + value_words);
   if (COUNTER1 < 1) {
     con.TEXTBACKGROUND(7);
     con.TEXTCOLOR(7);

@@ -81,7 +81,13 @@ class Editor : public SongFiles {
   void VAIHTO();    // VAIHTO: switches the table change of the cursor's row on or off
   void editor_prompt(const std::string& text);  // a prompt of the key handler in the status line
   void second_code();                           // READCHAR's action on the code after its prompt
-  uint8_t note_entry_key();                     // a key of note entry, read by its place where it must be
+  uint8_t note_entry_key();
+  std::string note_words(uint8_t note);  // a note byte in plain words: "C sharp 4", "note off"
+  void focus_note_cell();                // the cursor's cell and its note for a screen reader
+  void focus_table_slot();               // the table editor's selected slot for a screen reader
+  std::string sound_words(int sound);    // a sound's name, or "sound N"
+  std::string told_change;  // the words of a change that has no cell of its own                     // a key of note
+                            // entry, read by its place where it must be
   // --- undo and redo (editor/undo.cpp) ---
   void start_song_history();                                           // the song now is where undo stops
   void record_song_change(const char* label);                          // changes since the last step become one step

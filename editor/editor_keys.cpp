@@ -74,6 +74,12 @@ void Editor::READCHAR() {
   if (block_command()) return;
   VA = 1;
   editor_prompt("  What? Press return...");
+  // An extended key's scan code is read at once: nothing to ask.
+  if (CH != 0) {
+    con.focus_screen(48, 23, "What? Press return");
+  } else {
+    con.keep_focus();
+  }
   CH = Console::upcase(con.READKEY());
   // An extended key typed at the question is taken whole: its scan code is
   // the code acted on, not left behind as the editor's next key.
@@ -96,6 +102,7 @@ void Editor::second_code() {
     VA = 1;
     DAY = 1;
     step_label = "track switch";
+    told_change = "Track " + std::to_string(track) + (ONOFF[track] == 1 ? " on" : " off");
     return;
   }
   if (CH >= 17 && CH <= 50) VA = 0;
@@ -139,9 +146,11 @@ void Editor::READ2() {
     const char letter = char(CH);
     con.GOTOXY(4 * X1 - 2, line);
     con.write(letter);
+    con.focus_screen(4 * X1 + 6, 5 + Y1, std::string(1, letter));
     const char next = char(note_entry_key());
     con.write(next);
     if (next == '#') {
+      con.focus_screen(4 * X1 + 6, 5 + Y1, std::string(1, letter) + " sharp");
       const char octave = char(note_entry_key());
       con.write(octave);
       NUOTTIIN = {letter, '#', octave};

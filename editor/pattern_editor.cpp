@@ -59,6 +59,7 @@ void Editor::EDIT1() {
     draw_page_lines();
     draw_status_line();
     step_label = "change";
+    focus_note_cell();
     wait_for_key_or_click();
     if (HVA == 1) READCHAR();
     // Each key or click that changed the song is one step of the history.
@@ -208,6 +209,31 @@ void Editor::wait_for_key_or_click() {
       DAY = 0;
     }
   } while (HVA != 0 && !key_or_note_waiting());
+}
+
+std::string Editor::note_words(uint8_t note) {
+  if (note == song_byte::kNoteOff) return "note off";
+  if (note == song_byte::kContinue) return "continue";
+  const uint8_t kept_note = NUOTTINUM;
+  const std::string kept_text = NUOTTIASC;
+  NUOTTINUM = note;
+  MUUTOS();
+  std::string text = NUOTTIASC;
+  NUOTTINUM = kept_note;
+  NUOTTIASC = kept_text;
+  if (text == "   ") return "no note";
+  return text.substr(0, 1) + (text[1] == '#' ? " sharp " : " ") + text.substr(2);
+}
+
+// Told after a track switch changed: the switch, else the cell.
+void Editor::focus_note_cell() {
+  const int row = std::clamp((SIVU - 1) * 16 + Y1, 0, 1999);
+  std::string words = told_change;
+  told_change.clear();
+  if (words.empty())
+    words = "Page " + std::to_string(SIVU) + ", line " + std::to_string(Y1) + ", track " + std::to_string(X1) + ": " +
+            note_words(N[row][std::clamp<int>(X1, 1, 16)]);
+  con.focus_screen(4 * X1 + 6, 5 + Y1, words);
 }
 
 // What the host has to tell (a MIDI server that went away) stands in the

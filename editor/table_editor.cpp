@@ -43,6 +43,7 @@ void Editor::EXTENDED() {
     }
     SPEED = MUTOS[TABLE][10][1];
     draw_table();
+    focus_table_slot();
     CH = con.READKEY();
     if (CH == '+' || CH == '-') OPTIONS();
     if (CH == 0) {
@@ -59,6 +60,7 @@ void Editor::EXTENDED() {
       N[row][18] = TABLE;
     }
     VK = 1;
+    if (CH == '+' || CH == '-' || CH == key::kLeft || CH == key::kRight) told_change = "Table speed";
     if (CH == key::kEnter) {
       FRAMEWINDOW(29, 3, 67, 15, 0);
       BANK();
@@ -106,6 +108,22 @@ void Editor::draw_table() {
   con.TEXTCOLOR(0);
   con.TEXTBACKGROUND(7);
   con.CLREOL();
+}
+
+// The selected channel's slot for a screen reader, or the speed when it
+// was changed.
+void Editor::focus_table_slot() {
+  std::string words =
+      "Table " + std::to_string(TABLE) + ", channel " + std::to_string(X6) + ": " + sound_words(MUTOS[TABLE][X6][1]);
+  if (!told_change.empty()) words = "Table " + std::to_string(TABLE) + " speed " + std::to_string(SPEED);
+  told_change.clear();
+  con.FOCUS(16, X6 + 1, words);
+}
+
+// A sound by its name, or by its number when it has none.
+std::string Editor::sound_words(int sound) {
+  const std::string name = DIRRI[sound];
+  return name.empty() ? "sound " + std::to_string(sound) : name;
 }
 
 // BANK: the sound picker; Enter gives the sound on the top line to the
@@ -159,6 +177,7 @@ void Editor::draw_picker_list() {
   con.GOTOXY(1, 21);
   con.CLREOL();
   con.write(std::string(" Use  ") + char(24) + " " + char(25));
+  con.FOCUS(2, 1, "Sound " + std::to_string(G - 1) + ": " + sound_words(G - 1));
 }
 
 // OPTIONS: steps the current table's speed with the left and right arrows

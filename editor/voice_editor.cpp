@@ -233,6 +233,7 @@ void Editor::write_voice_dialog() {
     con.GOTOXY(1, kStatusRow);
     con.CLREOL();
     con.write("  Sound " + name + " exists. Overwrite it? (Y/N) ");
+    con.FOCUS(con.WHEREX(), con.WHEREY(), "Overwrite sound " + name + "? Yes or no");
     uint8_t answer = con.READKEY();
     if (answer == 0) con.READKEY();
     if (Console::upcase(answer) == 'Y') break;

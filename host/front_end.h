@@ -100,6 +100,9 @@ class FrontEnd {
   // False while input would act unseen (a terminal too small to show the
   // screen): notes from a MIDI keyboard are dropped then, as keys are.
   virtual bool takes_input() const { return true; }
+  // The cursor for a screen reader, at a cell of the screen (from 1),
+  // shown with the next frame; a front end without one ignores it.
+  virtual void place_cursor(int /*column*/, int /*row*/) {}
   // The shortest time between two draws.
   virtual double refresh_interval_ms() const { return 1000.0 / 60; }
 };

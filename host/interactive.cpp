@@ -14,6 +14,7 @@
 #include "host/files/posix_file_store.h"
 #include "host/live_host.h"
 #include "host/sound_outputs.h"
+#include "host/speech/announcer.h"
 #include "host/startup_notice.h"
 #include "host/stop_signals.h"
 #include "host/terminal/terminal_front_end.h"
@@ -108,6 +109,19 @@ struct LiveRun {
       notices.push_back(midi_input_notice(options.midi_in, midi_input.get(), midi_in_error));
     host.set_midi_input(midi_input.get());
     host.watch([this] { return close_gone_jack(); });
+    return start_announcements(options);
+  }
+
+  // --speech and --announce: what the program's focus names is told.
+  int start_announcements(const Options& options) {
+    if (!options.speech && options.announce.empty()) return 0;
+    std::string error;
+    if (!options.announce.empty() && !announcer.open_file(options.announce, error)) {
+      std::fprintf(stderr, "sambrelovintrax: %s\n", error.c_str());
+      return 2;
+    }
+    if (options.speech) notices.push_back(announcer.start_speech());
+    host.follow_focus([this](const pc::Focus& focus) { announcer.tell(focus); }, options.speech);
     return 0;
   }
 
@@ -132,6 +146,7 @@ struct LiveRun {
   std::unique_ptr<MidiInput> midi_input;
   EditorParameter parameter;
   std::vector<std::string> notices;
+  Announcer announcer;
 };
 
 int run_in_terminal(const Options& options) {

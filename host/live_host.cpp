@@ -142,6 +142,10 @@ void LiveHost::service(pc::Pc& pc) {
   const bool input_ready = input_ready_;
   input_ready_ = false;
   front_end_.service(pc, now_ms(), input_ready);
+  if (tell_focus_ && pc.focus.news() != told_news_) {
+    told_news_ = pc.focus.news();
+    tell_focus_(pc.focus);
+  }
   if (midi_ready_ && midi_input_) {
     midi_ready_ = false;
     if (front_end_.takes_input()) {
@@ -155,7 +159,7 @@ void LiveHost::service(pc::Pc& pc) {
 bool LiveHost::screen_dirty(const pc::Pc& pc) const {
   const double now = clock_ms();
   return !drawn_once_ || front_end_.needs_redraw(now) || pc.screen.generation() != drawn_generation_ ||
-         pointer_of(pc) != drawn_pointer_;
+         pointer_of(pc) != drawn_pointer_ || (reader_view_ && pc.focus.news() != drawn_news_);
 }
 
 void LiveHost::refresh_if_due(pc::Pc& pc, double room_ms) {
@@ -177,7 +181,14 @@ void LiveHost::draw(pc::Pc& pc) {
   drawn_pointer_ = pointer_of(pc);
   drawn_once_ = true;
   dirty_since_ms_ = -1;
-  front_end_.present(compose_frame(pc.screen, pc.mouse, drawn_pointer_.visible), start);
+  Frame frame = compose_frame(pc.screen, pc.mouse, drawn_pointer_.visible);
+  if (reader_view_) {
+    // A screen reader reads steady text: the blink bit is not shown.
+    for (pc::Cell& cell : frame) cell.attr &= 0x7F;
+    drawn_news_ = pc.focus.news();
+    front_end_.place_cursor(pc.focus.column(), pc.focus.row());
+  }
+  front_end_.present(frame, start);
   last_refresh_cost_ms_ = now_ms() - start;
   next_refresh_ms_ = start + front_end_.refresh_interval_ms();
 }

@@ -26,6 +26,12 @@ class LiveHost : public pc::Host {
   // empty when all is well.
   void watch(std::function<std::string()> look) { watches_.push_back(std::move(look)); }
   std::string take_notice() override { return std::exchange(notice_, {}); }
+  // Each news of the program's focus goes to tell; with reader_view the
+  // front end also shows its cursor on the focus and nothing blinks.
+  void follow_focus(std::function<void(const pc::Focus&)> tell, bool reader_view) {
+    tell_focus_ = std::move(tell);
+    reader_view_ = reader_view;
+  }
 
   double now_ms() override { return clock_ms(); }
   void wait_until(pc::Pc& pc, double deadline_ms) override;
@@ -73,6 +79,10 @@ class LiveHost : public pc::Host {
   MidiInput* midi_input_ = nullptr;
   std::vector<std::function<std::string()>> watches_;
   std::string notice_;  // the latest not yet taken
+  std::function<void(const pc::Focus&)> tell_focus_;
+  bool reader_view_ = false;
+  uint64_t told_news_ = 0;
+  uint64_t drawn_news_ = 0;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   uint64_t drawn_generation_ = 0;
   Pointer drawn_pointer_;

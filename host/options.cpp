@@ -118,6 +118,11 @@ const OptionRule kOptionRules[] = {
      "the keyboard layout a terminal's characters come from: in note entry, the characters that its top row "
      "types without Shift are the digits of their keys, and what its Shift-3 types is \"#\"; the window reads "
      "the keys themselves (default us)"},
+    {"speech", kEditor, nullptr, [](Options& o, const std::string&) { o.speech = true; },
+     "for a screen reader or a braille display: the terminal's cursor stays on the field being edited, nothing "
+     "blinks, and each change or move is said in plain words through speech-dispatcher (default off)"},
+    {"announce", kEditor, "FILE", [](Options& o, const std::string& v) { o.announce = v; },
+     "write each announcement as one line to FILE (a file or a FIFO), with or without --speech (default: none)"},
     {"autosave", kEditor, "SECONDS",
      [](Options& o, const std::string& v) { take_int(o, "autosave", v, o.autosave_seconds); },
      "while the song has unsaved changes, write it to RESCUE.sod in the song folder at most this often (default "
@@ -445,7 +450,11 @@ std::string usage() {
          "  Ctrl-T, Ctrl-G   transpose the block a semitone up, down (no block: the\n"
          "                   cursor's track on the page)\n"
          "  Ctrl-R, Ctrl-F   transpose it an octave up, down\n"
-         "  Ctrl-W           clear the block\n";
+         "  Ctrl-W           clear the block\n"
+         "\n"
+         "With a screen reader (Orca) or a braille display, run the editor in a terminal\n"
+         "with --speech: the cursor the screen reader follows stays on the field being\n"
+         "edited, nothing blinks, and each change is said through speech-dispatcher.\n";
 }
 
 std::string version_text() {

@@ -24,6 +24,8 @@ struct Options {
   bool no_mouse = false;
   bool window = false;            // --window: the editor in a window of its own
   std::string font;               // --font: the window's console font (PSF)
+  bool speech = false;            // --speech: the cursor on the focus, no blinking, speech-dispatcher
+  std::string announce;           // --announce: the file or FIFO that gets each announcement as a line
   std::string keyboard = "us";    // --keyboard: the layout a terminal's characters come from
   std::string audio = "sdl";      // sdl | none
   int audio_buffer_frames = 256;  // frames per audio device buffer: a power of two, 64..8192

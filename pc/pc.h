@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/drives.h"
+#include "pc/focus.h"
 #include "pc/keyboard.h"
 #include "pc/memory_file_store.h"
 #include "pc/mouse.h"
@@ -82,6 +83,7 @@ class Pc {
   KeyboardBuffer keyboard;
   MouseDriver mouse;
   NoteInput note_input;
+  Focus focus;
   Drives drives;
   FmChipPort fm_port;
   Dsp dsp;

@@ -34,8 +34,12 @@ void Player::PLAY() {
 // window gone, the mouse lost), the notes still sounding are ended on the
 // way out: an outside synthesizer would hold them for ever.
 void Player::PLAY2() {
+  // A screen reader hears only the start and the end: the rows played say
+  // nothing.
+  con.focus_screen(1, 1, "Playing");
   try {
     play_arrangement();
+    con.preface_focus("Stopped");
   } catch (...) {
     end_live_play();
     end_hanging_notes();

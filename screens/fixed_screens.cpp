@@ -178,6 +178,8 @@ void FixedScreens::WINDOW1() {
   };
   for (const char* row : rows) con.writeln(Console::padded(row, 55));
   intro_notices();
+  // Read once as a whole: the credits, the notices and the introduction.
+  con.FOCUS(con.WHEREX(), con.WHEREY(), con.screen_words());
   while (!con.KEYPRESSED()) {
   }
 }

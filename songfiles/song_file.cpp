@@ -327,6 +327,7 @@ bool SongFiles::may_write_over() {
   if (Console::upcase_all(NAME) == Console::upcase_all(own_song_file)) return true;
   if (!pc.drives.stat(song_folder() + NAME + ".sod").exists) return true;
   status_line(*this, " " + NAME + ".sod exists. Overwrite? (Y/N) ");
+  con.FOCUS(con.WHEREX(), con.WHEREY(), "Overwrite " + NAME + "? Yes or no");
   uint8_t answer = con.READKEY();
   if (answer == 0) con.READKEY();
   return Console::upcase(answer) == 'Y';

@@ -22,6 +22,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::optional<double> wake_deadline_ms(double now_ms) const override;
   bool needs_redraw(double) const override { return session_.needs_redraw(); }
   void present(const Frame& frame, double) override { session_.present(frame); }
+  void place_cursor(int column, int row) override { session_.place_cursor(column, row); }
   bool pointer_in_use(double now_ms) const override { return pointer_.in_use(now_ms); }
   bool takes_input() const override { return !session_.too_small(); }
 

@@ -226,6 +226,11 @@ void TerminalSession::present(const Frame& frame) {
   } else {
     draw_runs(frame);
   }
+  if (cursor_column_ > 0 && !too_small_) {
+    leaveok(stdscr, FALSE);
+    curs_set(1);
+    move(cursor_row_ + origin_row_ - 2, cursor_column_ + origin_column_ - 2);
+  }
   refresh();
 }
 

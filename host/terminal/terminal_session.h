@@ -38,8 +38,16 @@ class TerminalSession {
   // Shows the frame (only the cells that changed), or the notice that the
   // terminal is too small.
   void present(const Frame& frame);
+  // From now on the terminal's cursor is shown at that cell of the screen
+  // (from 1) after each frame.
+  void place_cursor(int column, int row) {
+    cursor_column_ = column;
+    cursor_row_ = row;
+  }
 
  private:
+  int cursor_column_ = 0;  // 0: the cursor stays hidden
+  int cursor_row_ = 0;
   void draw_runs(const Frame& frame);
   void draw_too_small_notice();
   void enable_mouse();
