@@ -39,7 +39,8 @@ e2e_cleanup() {
 }
 
 # Starts the program in a fresh 80x25 pane under the terminal type $1 with
-# the options that follow (--root, --audio=none and --midi=none are given).
+# the options that follow (--root, --audio=none and --midi=none are given),
+# in the environment that E2E_ENV adds (NAME=VALUE ...).
 # After it ends, the pane shows EXIT= with its exit code, then the terminal
 # modes it left (icanon or -icanon, echo or -echo). The session of the run
 # before is closed once the new one is up, so the server lives on.
@@ -49,7 +50,7 @@ e2e_start_with() {
   RUNS=$((RUNS + 1))
   SESSION=e2e$RUNS
   "${TMUX_CMD[@]}" new-session -d -s "$SESSION" -x 80 -y 25 \
-    "TERM=$term '$BIN' --root='$ROOT' --audio=none --midi=none $*; echo EXIT=\$?;
+    "TERM=$term ${E2E_ENV:-} '$BIN' --root='$ROOT' --audio=none --midi=none $*; echo EXIT=\$?;
      stty -a | tr ' ' '\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\n' ' '; echo; sleep 60"
   [ -n "$previous" ] && "${TMUX_CMD[@]}" kill-session -t "$previous"
   return 0
