@@ -182,6 +182,7 @@ std::vector<DirEntry> Drives::find(const std::string& dos_pattern, uint8_t attr_
     const uint8_t special = d.attr & (attr::kHidden | attr::kSystem | attr::kDirectory);
     if ((special & ~attr_mask) != 0) continue;
     d.time = item.info.dos_time;
+    d.modified_ns = item.info.modified_ns;
     d.size = item.info.size;
     d.name = upper_string(name);
     out.push_back(std::move(d));

@@ -19,7 +19,8 @@ struct DirEntry {
   uint8_t attr = 0;
   uint32_t time = 0;  // DOS packed date and time
   uint32_t size = 0;
-  std::string name;  // upper case, as a DOS search returns it
+  std::string name;         // upper case, as a DOS search returns it
+  int64_t modified_ns = 0;  // the host's own time of the last change
 };
 
 namespace attr {

@@ -26,6 +26,9 @@ struct FileInfo {
   bool read_only = false;  // this program may not write it
   uint32_t size = 0;
   uint32_t dos_time = 0;  // last change, as DOS packs date and time
+  // The last change at the host's full resolution (nanoseconds of its
+  // clock), so changes within one 2-second DOS step keep their order.
+  int64_t modified_ns = 0;
 };
 
 struct StoreEntry {

@@ -58,6 +58,8 @@ FileInfo MemoryFileStore::info_of(const Node& node) const {
   const uint32_t date = (2026 - 1980) << 9 | 1 << 5 | 1;
   const uint32_t clock = static_cast<uint32_t>(12 << 11 | (node.changed / 30 % 60) << 5 | node.changed % 30);
   info.dos_time = node.dos_time != 0 ? node.dos_time : date << 16 | clock;
+  // Memory's clock is its count of changes, under a DOS time set by hand.
+  info.modified_ns = static_cast<int64_t>(info.dos_time) << 24 | static_cast<int64_t>(node.changed & 0xFFFFFF);
   return info;
 }
 

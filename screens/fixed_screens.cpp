@@ -82,30 +82,51 @@ void FixedScreens::EDITOR() {
   con.CK();
 }
 
-// At start-up: a rescue file newer than every written song holds changes
-// that were never written; the user is told where they are. This run's
-// autosaves go to RESCUE.sod too, and a song's versions go after ten, so
-// the earlier run's rescue is first kept apart under a name of its own
-// (RESCUE1, RESCUE2, ...), which no write of this run touches.
-void FixedScreens::tell_of_newer_rescue() {
-  const std::string folder = song_folder();
-  const std::vector<pc::DirEntry> songs = pc.drives.find(folder + "*.sod", 0);
+// The rescue an earlier run left: RESCUE.sod, or a whole temporary of a
+// rescue that a kill stopped before it took the name (RESCUE.tmp...),
+// whichever changed last; its file name, empty when there is none.
+static std::string last_rescue(const pc::Drives& drives, const std::string& folder,
+                               const std::vector<pc::DirEntry>& songs, int64_t& changed_ns) {
   const std::string rescue_file = std::string(song_image::kRescueName) + ".SOD";
-  const pc::DirEntry* rescue = nullptr;
-  uint32_t newest_written = 0;
+  std::string found;
   for (const pc::DirEntry& song : songs) {
     if (song.name == rescue_file) {
-      rescue = &song;
-    } else {
-      newest_written = std::max(newest_written, song.time);
+      found = song.name;
+      changed_ns = song.modified_ns;
     }
   }
-  if (rescue == nullptr || rescue->time <= newest_written) return;
+  for (const pc::DirEntry& left : drives.find(folder + song_image::kRescueName + ".TMP*", 0)) {
+    if (!found.empty() && left.modified_ns <= changed_ns) continue;
+    std::vector<uint8_t> bytes;
+    if (drives.read(folder + left.name, bytes, song_image::kLongestFileBytes + 1) != pc::FileStatus::kOk) continue;
+    if (song_image::check(bytes) != song_image::Status::kOk) continue;
+    found = left.name;
+    changed_ns = left.modified_ns;
+  }
+  return found;
+}
+
+// At start-up: a rescue file newer than every written song holds changes
+// that were never written; the user is told where they are. Times are the
+// host's own, to the nanosecond: a rescue made within a DOS time's two
+// seconds of the last write is still newer. This run's autosaves go to
+// RESCUE.sod too, and a song's versions go after ten, so the earlier run's
+// rescue is first kept apart under a name of its own (RESCUE1, RESCUE2,
+// ...), which no write of this run touches.
+void FixedScreens::tell_of_newer_rescue() {
+  const std::string folder = DAR + ":\\editor\\songdata\\";
+  const std::vector<pc::DirEntry> songs = pc.drives.find(folder + "*.sod", 0);
+  const std::string rescue_file = std::string(song_image::kRescueName) + ".SOD";
+  int64_t newest_written_ns = 0, rescue_ns = 0;
+  for (const pc::DirEntry& song : songs)
+    if (song.name != rescue_file) newest_written_ns = std::max(newest_written_ns, song.modified_ns);
+  const std::string rescue = last_rescue(pc.drives, folder, songs, rescue_ns);
+  if (rescue.empty() || rescue_ns <= newest_written_ns) return;
   std::string kept = song_image::kRescueName;
   for (int n = 1; n <= song_image::kKeptRescues; ++n) {
     const std::string name = kept + std::to_string(n);
     if (pc.drives.stat(folder + name + ".sod").exists) continue;
-    if (pc.drives.rename(folder + rescue_file, folder + name + ".sod").ok()) kept = name;
+    if (pc.drives.rename(folder + rescue, folder + name + ".sod").ok()) kept = name;
     break;
   }
   const std::string indent(kNoticeIndent, ' ');

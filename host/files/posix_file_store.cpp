@@ -54,6 +54,7 @@ pc::FileInfo info_of(const std::string& path, const struct stat& st) {
   // Held to what 32 bits can say, so a huge file never looks small.
   info.size = static_cast<uint32_t>(std::min<uintmax_t>(static_cast<uintmax_t>(st.st_size), UINT32_MAX));
   info.dos_time = dos_time(st);
+  info.modified_ns = modified_ns(st);
   return info;
 }
 
