@@ -72,6 +72,7 @@ class Editor : public SongFiles {
   void draw_page_lines();      // the 16 lines of page SIVU: the note cells and the beat column
   void draw_beat_column(const SongRow& song_row);  // a line's row index or table change
   void draw_status_line();                         // row 23: page, speed, free memory and the waiting prompt
+  void show_autosave_trouble();                    // a failed autosave in the prompt's place, at once
   void wait_for_key_or_click();  // polls the mouse and the keyboard until a key waits or a click was handled
   bool key_or_note_waiting();    // the wait's key poll, with the MIDI note input open
   void show_host_notice();       // the host's notice on the status line, in the prompt's place

@@ -194,6 +194,15 @@ void Editor::draw_status_line() {
   }
 }
 
+// A failed autosave in the prompt's place on the status line, at once; it
+// stands until the next key's prompt is written over it.
+void Editor::show_autosave_trouble() {
+  undo_message = autosave_trouble;
+  autosave_trouble.clear();
+  con.WINDOW(kAreaLeft, kAreaTop, kAreaRight, kAreaBottom);
+  draw_status_line();
+}
+
 // Polls the mouse (when there is one) and the keyboard until a key waits
 // or a click has been handled; redraws the header when a switch changed.
 // After a click the keyboard is not asked: the click dispatcher has already
@@ -202,6 +211,7 @@ void Editor::wait_for_key_or_click() {
   do {
     autosave_if_due();
     show_host_notice();
+    if (!autosave_trouble.empty()) show_autosave_trouble();
     if (A == 1) LUETILA(HX, HY, N1, N2);
     if (N1 == 1 && A == 1) HIIRUMENEE();
     if (DAY == 1) {

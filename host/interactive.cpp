@@ -33,6 +33,12 @@ void rescue_song(Program& program) {
   std::fprintf(stderr, "sambrelovintrax: %s\n", message.c_str());
 }
 
+// Trouble the program met, told in full once the terminal is given back.
+void tell_error_log(Program& program) {
+  for (const std::string& line : program.error_log) std::fprintf(stderr, "sambrelovintrax: %s\n", line.c_str());
+  program.error_log.clear();
+}
+
 // Runs the program until it ends; the front end is given back (restore)
 // before anything is written to the terminal.
 template <typename Restore, typename Finish>
@@ -41,14 +47,17 @@ int run_program(Program& program, Restore restore, Finish finish) {
     const int code = program.run();
     restore();
     finish();
+    tell_error_log(program);
     if (code != 0) rescue_song(program);
     return code;
   } catch (const pc::HostStop& stop) {
     restore();
+    tell_error_log(program);
     rescue_song(program);
     return 128 + stop.signal;
   } catch (const std::exception& failure) {
     restore();
+    tell_error_log(program);
     std::fprintf(stderr, "sambrelovintrax: internal error: %s\n", failure.what());
     rescue_song(program);
     return 1;

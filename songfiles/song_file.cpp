@@ -137,6 +137,13 @@ const char* write_error_reason(std::errc cause) {
   }
 }
 
+// The write-error window's words for why a song file could not be
+// written: a file the user made read-only, or write_error_reason.
+const char* write_error_words(const pc::Drives& drives, const std::string& target, std::errc cause) {
+  if (drives.stat(target).read_only) return " file is read-only";
+  return write_error_reason(cause);
+}
+
 }  // namespace
 
 // Reads a song file whole, at most one byte more than the longest padded
@@ -355,9 +362,7 @@ void SongFiles::DISKW() {
   std::string written;
   pc::WriteResult error;
   if (!save_song(pc.drives, song_folder(), NAME, bytes, written, error)) {
-    if (pc.drives.stat(song_folder() + NAME + ".sod").read_only) {
-      song_notice(*this, {" Write error ...", " file is read-only", " song not saved"});
-    } else if (const char* reason = write_error_reason(error.cause)) {
+    if (const char* reason = write_error_words(pc.drives, song_folder() + NAME + ".sod", error.cause)) {
       song_notice(*this, {" Write error ...", reason, " song not saved"});
     } else {
       song_notice(*this, {" Write error ...", " song not saved"});
@@ -374,9 +379,13 @@ void SongFiles::DISKW() {
 // Writes the song in memory to RESCUE.sod in the song folder, the older
 // rescue files kept as versions the way a song's are.
 bool SongFiles::write_rescue(std::string& message) {
+  pc::WriteResult error;
+  return write_rescue(message, error);
+}
+
+bool SongFiles::write_rescue(std::string& message, pc::WriteResult& error) {
   const std::string folder = song_folder();
   std::string written;
-  pc::WriteResult error;
   const std::vector<uint8_t> image = song_image::encode(*this, *this);
   if (!save_song(pc.drives, folder, song_image::kRescueName, image, written, error)) {
     message = "the unsaved song could not be rescued: " + error.error;
@@ -410,7 +419,9 @@ void SongFiles::keep_rescue_ready() {
 // Between passes of the command loop and of the pattern editor: once the
 // autosave interval has passed since the last look, a song with changes
 // that are neither written nor rescued yet goes to the rescue file. A
-// failure is told once, until an autosave succeeds again.
+// failure is told once, until an autosave succeeds again: its cause at
+// once in the words of the write-error window, where the song is edited
+// and back in the command loop; the host's paths go to the error log.
 void SongFiles::autosave_if_due() {
   keep_rescue_ready();
   if (options.autosave_ms <= 0) return;
@@ -419,10 +430,17 @@ void SongFiles::autosave_if_due() {
   next_autosave_ms = now_ms + options.autosave_ms;
   if (!song_needs_rescue()) return;
   std::string message;
-  if (write_rescue(message)) {
+  pc::WriteResult error;
+  if (write_rescue(message, error)) {
     autosave_failed = false;
-  } else if (!autosave_failed) {
-    autosave_failed = true;
-    notices.push_back("Autosave failed: " + message);
+    return;
   }
+  if (autosave_failed) return;
+  autosave_failed = true;
+  const std::string rescue_file = song_folder() + song_image::kRescueName + ".sod";
+  const char* reason = write_error_words(pc.drives, rescue_file, error.cause);
+  const std::string cause = reason ? reason + 1 : "write error";
+  autosave_trouble = "No autosave: " + cause;
+  notices.push_back("Autosave failed: the unsaved song could not be rescued: " + cause);
+  error_log.push_back("autosave failed: " + message);
 }

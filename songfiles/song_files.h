@@ -22,6 +22,12 @@ class SongFiles : public FixedScreens {
   std::string own_song_file;
   double next_autosave_ms = 0;   // when the autosave next looks at the song
   bool autosave_failed = false;  // its last write failed (told once)
+  // A failed autosave in short words ("No autosave: disk full"), for the
+  // pattern editor's status line at once; taken (cleared) by the editor.
+  std::string autosave_trouble;
+  // Trouble told in full, with the host's own paths, for the host to write
+  // to its error stream (the screen has no room for them).
+  std::vector<std::string> error_log;
 
   // --- song files (songfiles/song_file.cpp) ---
   void DISKL();  // DISKL: picks a song file from the song folder and loads it
@@ -34,6 +40,7 @@ class SongFiles : public FixedScreens {
   // Writes the song in memory to RESCUE.sod in the song folder (the older
   // rescue files kept as versions); false with a message on failure.
   bool write_rescue(std::string& message);
+  bool write_rescue(std::string& message, pc::WriteResult& error);  // and the write's own result
   // Unsaved changes to the rescue file, at most every options.autosave_ms;
   // on every call, the song kept ready for a rescue after a crash.
   void autosave_if_due();

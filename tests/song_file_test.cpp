@@ -625,6 +625,34 @@ TEST_F(SongFileTest, AutosaveWritesUnsavedChangesToTheRescueFile) {
   EXPECT_FALSE(prog->song_needs_rescue());
 }
 
+// An autosave that fails while the song is edited is shown at once on the
+// pattern editor's status line, its cause first in the write-error
+// window's words; the whole message, paths and all, is kept for the
+// host's error stream, and the command loop's notice tells the cause too.
+TEST_F(SongFileTest, FailedAutosaveShowsOnTheStatusLineAtOnce) {
+  ProgramOptions options;
+  options.autosave_ms = 1000;
+  make_program(options);
+  reset();
+  prog->HVA = 1;
+  put_song("RESCUE.sod", image());
+  memory.set_read_only(store_path("editor/songdata/RESCUE.sod"), true);
+  type("c4");
+  prog->next_autosave_ms = host.now_ms() + 1000;  // the first look after the keys
+  std::string shown;
+  host.at(host.now_ms() + 1200, [](pc::Pc&) {});  // a moment's wait, when the editor looks
+  host.at(host.now_ms() + 1500, [&](pc::Pc&) { shown = row(23); });
+  host.at(host.now_ms() + 2000, [](pc::Pc& p) { p.keyboard.push_extended(key::kAltE); });
+  ASSERT_TRUE(run([&] { prog->EDIT1(); }));
+  EXPECT_NE(shown.find(" No autosave: file is read-only"), std::string::npos) << shown;
+  ASSERT_EQ(prog->error_log.size(), 1u);
+  EXPECT_NE(prog->error_log[0].find("could not be rescued: C:\\editor\\songdata\\RESCUE.sod is read-only"),
+            std::string::npos)
+      << prog->error_log[0];
+  ASSERT_EQ(prog->notices.size(), 1u);
+  EXPECT_EQ(prog->notices[0], "Autosave failed: the unsaved song could not be rescued: file is read-only");
+}
+
 // An autosave that cannot write is told once, not at every interval.
 TEST_F(SongFileTest, FailedAutosaveIsToldOnce) {
   ProgramOptions options;
