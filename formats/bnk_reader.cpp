@@ -72,6 +72,12 @@ Bank read_bnk(std::span<const uint8_t> bytes) {
   }
   const size_t entries = bank_bytes::le16(bytes, 10);
   const size_t names_at = bank_bytes::le32(bytes, 12), data_at = bank_bytes::le32(bytes, 16);
+  // A list that starts inside the header would read the header as names
+  // and voices: no bank is made so.
+  if (names_at < kHeaderBytes || data_at < kHeaderBytes) {
+    bank.error = std::string("the ") + (names_at < kHeaderBytes ? "name list" : "data") + " starts inside the header";
+    return bank;
+  }
   if (names_at > bytes.size() || (bytes.size() - names_at) / kNameRecordBytes < entries) {
     bank.error = "the name list runs past the end of the bank";
     return bank;

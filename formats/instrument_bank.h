@@ -22,6 +22,11 @@ struct Instrument {
   std::vector<std::string> dropped;  // what was not imported, in a few words
 };
 
+// The longest instrument file read: above the largest bank of any of the
+// formats read (a BNK of 65535 entries is under 3 MiB; a WOPL of more
+// banks than this holds more instruments than a sound folder takes).
+constexpr size_t kLongestBankBytes = size_t{16} << 20;
+
 struct Bank {
   std::vector<Instrument> instruments;  // in bank order, empty slots left out
   std::string error;                    // why the file cannot be read

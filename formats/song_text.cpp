@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "formats/song_image.h"
 #include "song/note_names.h"
@@ -557,6 +558,11 @@ std::string to_text(std::span<const uint8_t> file, const std::string& name) {
   return out.str();
 }
 
-Parsed from_text(const std::string& text) { return Reader(text).parse(); }
+Parsed from_text(const std::string& text) {
+  // Editors that save UTF-8 may put a byte-order mark first.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) return Reader(text.substr(kByteOrderMark.size())).parse();
+  return Reader(text).parse();
+}
 
 }  // namespace song_text

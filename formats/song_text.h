@@ -41,6 +41,12 @@ struct Parsed {
   std::string error;               // "line L, column C: what is wrong"
 };
 
+// A UTF-8 byte-order mark before the first line is no part of it.
 Parsed from_text(const std::string& text);
+
+// The longest text read: above the longest a song can give (a song file
+// of the longest size, every byte of it in "bytes" lines, is about
+// 4.3 MiB of text).
+constexpr size_t kLongestTextBytes = size_t{8} << 20;
 
 }  // namespace song_text

@@ -57,6 +57,11 @@ Bank read_wopl(std::span<const uint8_t> bytes) {
     return bank;
   }
   const uint16_t version = bank_bytes::le16(bytes, 11);
+  // Versions 1 to 3 are described; another's layout is unknown.
+  if (version < 1 || version > 3) {
+    bank.error = "WOPL version " + std::to_string(version) + " is none of the known versions 1 to 3";
+    return bank;
+  }
   const size_t melodic = bank_bytes::be16(bytes, 13), drums = bank_bytes::be16(bytes, 15);
   const size_t entry_bytes = version >= 3 ? 66 : 62;
   const size_t entries_at = kHeaderBytes + (version >= 2 ? (melodic + drums) * kBankMetaBytes : 0);

@@ -22,6 +22,7 @@
 #include "host/entry.h"
 #include "host/files/drive_setup.h"
 #include "host/files/posix_file_store.h"
+#include "host/files/whole_file.h"
 #include "host/stop_signals.h"
 #include "listing/listing.h"
 #include "pc/pc.h"
@@ -59,9 +60,13 @@ bool read_sources(const std::vector<std::string>& paths, std::vector<Source>& so
       error = "no instrument file " + path;
       return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    std::vector<uint8_t> bytes;
+    const WholeFile read = read_whole_file(path, exchange::kLongestBankBytes, bytes);
+    if (read == WholeFile::kTooLarge) {
+      error = "cannot import " + too_large(path, "any instrument bank", exchange::kLongestBankBytes);
+      return false;
+    }
+    if (read != WholeFile::kRead) {
       error = "cannot read " + path;
       return false;
     }

@@ -19,6 +19,7 @@
 #include "host/entry.h"
 #include "host/files/editor_parameter.h"
 #include "host/files/new_file.h"
+#include "host/files/whole_file.h"
 
 namespace host {
 
@@ -31,12 +32,21 @@ int fail(const std::string& message) {
   return 1;
 }
 
-bool read_all(const fs::path& path, std::string& bytes) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// The text of a --from-text file, bounded by the longest a song gives;
+// false with the reason.
+bool read_text(const std::string& path, std::string& text, std::string& error) {
+  std::vector<uint8_t> bytes;
+  switch (read_whole_file(path, song_text::kLongestTextBytes, bytes)) {
+    case WholeFile::kRead:
+      text.assign(bytes.begin(), bytes.end());
+      return true;
+    case WholeFile::kTooLarge:
+      error = too_large(path, "the text of any song", song_text::kLongestTextBytes);
+      return false;
+    default:
+      error = "cannot read " + path;
+      return false;
+  }
 }
 
 }  // namespace
@@ -69,11 +79,10 @@ int write_song_from_text(const Options& options) {
   }
   if (song_image::is_rescue_name(out.stem().string()))
     return fail("--out: " + out.filename().string() + " is a name kept for rescues; give the song another");
-  std::string text;
-  if (!read_all(options.from_text, text)) return fail("cannot read " + options.from_text);
+  std::string text, error;
+  if (!read_text(options.from_text, text, error)) return fail(error);
   const song_text::Parsed parsed = song_text::from_text(text);
   if (!parsed.error.empty()) return fail(options.from_text + ", " + parsed.error);
-  std::string error;
   if (!write_file_whole(out, parsed.song_file, error)) return fail(error);
   std::fprintf(stderr, "Wrote %s: %zu bytes, %d pages\n", out.string().c_str(), parsed.song_file.size(),
                parsed.song_file[song_image::kPageCountOffset]);

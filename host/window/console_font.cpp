@@ -176,6 +176,8 @@ bool parse_psf(const std::vector<uint8_t>& bytes, PsfFont& font, std::string& er
   return false;
 }
 
+constexpr size_t kLongestFontBytes = size_t{1} << 24;
+
 bool read_psf(const std::string& path, PsfFont& font, std::string& error) {
   // zlib reads a plain file as it is.
   gzFile file = gzopen(path.c_str(), "rb");
@@ -186,12 +188,15 @@ bool read_psf(const std::string& path, PsfFont& font, std::string& error) {
   std::vector<uint8_t> bytes;
   std::array<uint8_t, 16384> chunk;
   int n = 0;
-  while ((n = gzread(file, chunk.data(), chunk.size())) > 0)
+  // Read no further than 16 MiB, far above any console font (512 glyphs
+  // of 32 by 32 dots take 64 KiB): a larger file, or one that unpacks to
+  // more, is none, and is refused before it fills the memory.
+  while (bytes.size() <= kLongestFontBytes && (n = gzread(file, chunk.data(), chunk.size())) > 0)
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
-  const bool failed = n < 0 || bytes.size() > (1u << 24);
+  const bool failed = n<0, too_large = bytes.size()> kLongestFontBytes;
   gzclose(file);
-  if (failed) {
-    error = "cannot read " + path;
+  if (failed || too_large) {
+    error = too_large ? path + " is more than 16 MiB, larger than any console font" : "cannot read " + path;
     return false;
   }
   if (!parse_psf(bytes, font, error)) {

@@ -2,7 +2,10 @@
 // here byte by byte from the format's public description, imported into a
 // fresh drive, and checked for names, order and voice bytes; a song then
 // plays the new sounds. Bad files write nothing.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -293,6 +296,10 @@ TEST_F(ImportTest, BadFilesWriteNothing) {
   short_ibk.resize(1000);
   Bytes bad_bnk = bnk_fixture();
   bad_bnk[28] = 200;  // the first name points at record 200
+  Bytes header_bnk = bnk_fixture();
+  header_bnk[12] = 4;  // the name list starts inside the header
+  Bytes version0_wopl = wopl_fixture();
+  version0_wopl[11] = version0_wopl[12] = 0;
   struct Case {
     std::string file;
     Bytes bytes;
@@ -307,6 +314,8 @@ TEST_F(ImportTest, BadFilesWriteNothing) {
       {"wrong.op2", Bytes(20, '#'), "no OP2 signature"},
       {"empty.wopl", Bytes{'W', 'O', 'P', 'L', '3', '-', 'B', 'A', 'N', 'K', 0, 2, 0, 0, 0, 0, 0, 0, 0},
        "holds no instruments"},
+      {"header.bnk", header_bnk, "the name list starts inside the header"},
+      {"zero.wopl", version0_wopl, "WOPL version 0 is none of the known versions 1 to 3"},
   };
   const std::vector<std::string> before = sound_files();
   for (const Case& c : cases) {
@@ -319,6 +328,47 @@ TEST_F(ImportTest, BadFilesWriteNothing) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(c.error), std::string::npos);
     EXPECT_EQ(sound_files(), before);
   }
+}
+
+// A file larger than any bank of its kind is refused by its size before a
+// byte of it is read (the files here are sparse: they take no disk).
+TEST_F(ImportTest, AFileLargerThanAnyBankIsRefusedUnread) {
+  const std::vector<std::string> before = sound_files();
+  for (const char* name : {"huge.sbi", "huge.ibk", "huge.bnk", "huge.op2", "huge.tmb", "huge.wopl"}) {
+    SCOPED_TRACE(name);
+    write_file(name, {});
+    fs::resize_file(drive_path(name), exchange::kLongestBankBytes + 1);
+    ::testing::internal::CaptureStderr();
+    std::string printed;
+    EXPECT_EQ(import({drive_path(name)}, printed), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::to_string(exchange::kLongestBankBytes + 1) + " bytes, more than any instrument bank"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(sound_files(), before);
+  }
+}
+
+// A disk that fills during the import (here a file-size limit, which
+// fails a write as a full disk does) leaves no empty or partial sound
+// file and no temporary: the sound folder is as it was.
+TEST_F(ImportTest, AWriteThatFailsLeavesNoEmptyFile) {
+  write_file("bank.ibk", ibk_fixture());
+  const std::vector<std::string> before = sound_files();
+  struct rlimit old_limit {};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  const struct rlimit tiny = {48, old_limit.rlim_max};  // below a sound file's 52 bytes
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &tiny);
+  ::testing::internal::CaptureStderr();
+  std::string printed;
+  const int code = import({drive_path("bank.ibk")}, printed);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(said.rfind("sambrelovintrax: cannot write ", 0), 0u) << said;  // cut at the limit too
+  EXPECT_EQ(sound_files(), before);
 }
 
 }  // namespace

@@ -269,4 +269,24 @@ TEST_F(SongTextCommandTest, FromTextWritesTheSongAndABadTextWritesNothing) {
   }
 }
 
+// A byte-order mark that an editor put before the first line is no part of
+// it; a text longer than any song gives is refused by its size, unread.
+TEST_F(SongTextCommandTest, FromTextTakesAByteOrderMarkAndRefusesAHugeText) {
+  const fs::path demo = fs::path(SAMBRE_BUNDLED_DRIVE) / "editor" / "songdata" / "DEMO2.sod";
+  const std::vector<uint8_t> song = read_bytes(demo);
+  std::ofstream(dir / "marked.txt") << "\xEF\xBB\xBF" << song_text::to_text(song, "DEMO2");
+  ASSERT_EQ(run({"--from-text=" + (dir / "marked.txt").string(), "--out=" + (dir / "MARKED.sod").string()}), 0);
+  EXPECT_EQ(read_bytes(dir / "MARKED.sod"), song);
+
+  std::ofstream(dir / "huge.txt") << song_text::to_text(song, "DEMO2");
+  fs::resize_file(dir / "huge.txt", song_text::kLongestTextBytes + 1);  // sparse
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--from-text=" + (dir / "huge.txt").string(), "--out=" + (dir / "HUGE.sod").string()}), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(std::to_string(song_text::kLongestTextBytes + 1) + " bytes, more than the text of any song"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(fs::exists(dir / "HUGE.sod"));
+}
+
 }  // namespace
