@@ -203,12 +203,23 @@ class MameEngine : public OplCoreEngine {
   FM_OPL* opl_;
 };
 
-// Woody's core, as the library's own wrapper drives it (16-bit mono).
+// Woody's core, as the library's own wrapper drives it (16-bit mono). It
+// works in variables of its file shared by every chip, so chips on several
+// threads take turns.
 class WoodyEngine : public OplCoreEngine {
  public:
-  explicit WoodyEngine(int rate_hz) { opl_.adlib_init(static_cast<Bit32u>(rate_hz), 1, 2); }
-  void write(uint8_t reg, uint8_t value) override { opl_.adlib_write(reg, value); }
-  void render(int16_t* out, int samples) override { opl_.adlib_getsample(out, samples); }
+  explicit WoodyEngine(int rate_hz) {
+    std::lock_guard<std::mutex> turn(turns_);
+    opl_.adlib_init(static_cast<Bit32u>(rate_hz), 1, 2);
+  }
+  void write(uint8_t reg, uint8_t value) override {
+    std::lock_guard<std::mutex> turn(turns_);
+    opl_.adlib_write(reg, value);
+  }
+  void render(int16_t* out, int samples) override {
+    std::lock_guard<std::mutex> turn(turns_);
+    opl_.adlib_getsample(out, samples);
+  }
   bool silent() const override {
     if (opl_.adlibreg[kRhythmRegister] & kRhythmOn) return false;
     for (int i = 0; i < 18; ++i)
@@ -227,6 +238,7 @@ class WoodyEngine : public OplCoreEngine {
     const uint64_t period = table_size * FIXEDPT_LFO;
     return static_cast<Bit32u>((pos + static_cast<uint64_t>(add) * static_cast<uint64_t>(samples)) % period);
   }
+  static inline std::mutex turns_;
   OPLChipClass opl_;
 };
 

@@ -127,6 +127,14 @@ void Stems::follow_mix_gains(std::vector<float>& gains) {
   gains_from_ = slowest;
 }
 
+// Rhythm mode and its five drums play on FM channels 7 to 9: only their
+// stems hear them; the depths of tremolo and vibrato are every channel's.
+uint8_t Stems::common_part(uint8_t reg, uint8_t value, size_t channel) {
+  constexpr uint8_t kRhythm = 0xBD, kDepths = 0xC0;
+  constexpr size_t kFirstRhythmChannel = 6;
+  return reg == kRhythm && channel < kFirstRhythmChannel ? static_cast<uint8_t>(value & kDepths) : value;
+}
+
 int Stems::fm_channel_of(uint8_t reg) {
   const int group = reg & 0xE0, low = reg & 0x1F;
   if (group == 0x20 || group == 0x40 || group == 0x60 || group == 0x80 || group == 0xE0) {
@@ -143,8 +151,8 @@ void Stems::fm_write(double song_ms, uint8_t reg, uint8_t value) {
   split_->fm_write(song_ms, reg, value);
   const int channel = fm_channel_of(reg);
   if (channel < 0) {
-    for (Stem* stem : fm_)
-      if (stem != nullptr && stem->pipeline) stem->pipeline->fm_write(song_ms, reg, value);
+    for (size_t c = 0; c < fm_.size(); ++c)
+      if (fm_[c] != nullptr && fm_[c]->pipeline) fm_[c]->pipeline->fm_write(song_ms, reg, common_part(reg, value, c));
     return;
   }
   Stem* stem = fm_[static_cast<size_t>(channel)];

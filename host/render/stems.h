@@ -53,6 +53,8 @@ class Stems : public pc::FmSink, public pc::MidiSink {
   // The FM channel (0..8) a register belongs to, or -1 for the chip's
   // common registers.
   static int fm_channel_of(uint8_t reg);
+  // What a chip of FM channel `channel` alone gets of a common register.
+  static uint8_t common_part(uint8_t reg, uint8_t value, size_t channel);
 
  private:
   struct Stem;
