@@ -143,6 +143,11 @@ void Console::FILLWIN(uint8_t ch, uint8_t attr) {
 }
 
 void Console::focus_screen(int column, int row, const std::string& words) {
+  last_focus_ = {window_bounds(), column, row, words};
+  tell_focus(column, row, words);
+}
+
+void Console::tell_focus(int column, int row, const std::string& words) {
   focus_given_ = true;
   column = std::clamp(column, 1, pc::TextScreen::kColumns);
   row = std::clamp(row, 1, pc::TextScreen::kRows);

@@ -3,6 +3,7 @@
 // key reading and delays. Coordinates are (column, row) from 1; the cursor
 // is relative to the window.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -40,7 +41,8 @@ class Console {
   // end, so it may stand on the last row.
   bool read_line(std::string& line, size_t max_length = 126);
   uint8_t READKEY() {
-    focus_on_window();
+    // The rest of a key already read tells nothing new.
+    if (!pc_.keyboard.scan_pending()) focus_on_window();
     focus_given_ = false;
     return pc_.read_key();
   }
@@ -100,9 +102,24 @@ class Console {
   LineEnd edit_line(std::string& line, size_t max_length, bool esc_clears);
 
   std::string words_in(int left, int top, int right, int bottom) const;
+  // A wait with no focus set: the last one set, when its window is still
+  // the current one (a key that changed nothing), else the window's text.
   void focus_on_window() {
-    if (!focus_given_) FOCUS(cursor_x_, cursor_y_, window_words());
+    if (focus_given_) return;
+    if (last_focus_.window == window_bounds()) {
+      tell_focus(last_focus_.column, last_focus_.row, last_focus_.words);
+      return;
+    }
+    tell_focus(x1_ + cursor_x_ - 1, y1_ + cursor_y_ - 1, window_words());
   }
+  void tell_focus(int column, int row, const std::string& words);
+  std::array<int, 4> window_bounds() const { return {x1_, y1_, x2_, y2_}; }
+  struct SetFocus {
+    std::array<int, 4> window{};
+    int column = 0, row = 0;
+    std::string words;
+  };
+  SetFocus last_focus_;
 
   pc::Pc& pc_;
   bool focus_given_ = false;  // the coming key's focus is set

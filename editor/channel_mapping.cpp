@@ -85,4 +85,9 @@ void Editor::PAIVITA() {
   con.GOTOXY(17, X1 + 1);
   con.write_int(KAMA[X1]);
   con.TEXTCOLOR(4);
+  const int output = KAMA[X1];
+  const std::string where = output <= 16   ? "MIDI channel " + std::to_string(output)
+                            : output <= 25 ? "FM channel " + std::to_string(output - 16)
+                                           : "silent";
+  con.FOCUS(17, X1 + 1, "Track " + std::to_string(X1) + ": output " + std::to_string(output) + ", " + where);
 }

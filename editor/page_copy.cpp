@@ -19,6 +19,7 @@ void Editor::COPYAREA() {
     con.write_int(SIVU);
     con.write(" to page ");
     con.write_int(X);
+    con.FOCUS(con.WHEREX() - 1, 1, "Copy page " + std::to_string(SIVU) + " to page " + std::to_string(X));
     con.CLREOL();
     CH = con.READKEY();
     if (CH == 0) {

@@ -142,12 +142,21 @@ void Editor::SOUNDEDIT() {
 // in light cyan.
 void Editor::draw_voice_fields() {
   con.TEXTBACKGROUND(7);
+  std::string words;
+  int focus_x = 0, focus_y = 0;
   for (const Field& field : kFields) {
     con.TEXTCOLOR(field.slot == AB ? 11 : 15);
     con.GOTOXY(field.column, field.row);
     con.write(field.label);
-    con.write(field_value(field, XB[DB][field.slot]));
+    if (field.slot == AB && focus_x == 0) {
+      focus_x = con.WHEREX();
+      focus_y = con.WHEREY();
+    }
+    const std::string value = field_value(field, XB[DB][field.slot]);
+    con.write(value);
+    if (field.slot == AB) words += (words.empty() ? "" : ", ") + std::string(field.label) + value;
   }
+  con.FOCUS(focus_x, focus_y, "Sound " + std::to_string(DB) + ", byte " + std::to_string(AB) + ": " + words);
 }
 
 // One extended key of the voice editor: channel, cursor, value, test note.

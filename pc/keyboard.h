@@ -37,6 +37,8 @@ class KeyboardBuffer {
   bool has_key() const { return pending_scan_.has_value() || !keys_.empty(); }
   // Next code; 0 when nothing waits (callers test has_key first).
   uint8_t read();
+  // The scan code of an extended key waits, its 0 already read.
+  bool scan_pending() const { return pending_scan_.has_value(); }
   // The place of the character key read last; none after an extended key.
   KeyPlace last_place() const { return last_place_; }
   // CK: discards the typed keys; a scan code already half read survives.

@@ -216,6 +216,50 @@ TEST_F(EditorKeysTest, NoteEntryReadsDigitsAndSharpByTheKeysPlace) {
   }
 }
 
+TEST_F(EditorKeysTest, TheFocusNamesTheCellBeingEdited) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    const char* words;
+    int column, row;
+  };
+  const std::vector<Case> cases = {
+      {"a note entered", {plain('c'), plain('#'), plain('4')}, "Page 1, line 1, track 1: note off", 10, 6},
+      {"moved onto it",
+       {plain('c'), plain('#'), plain('4'), ext(key::kUp)},
+       "Page 1, line 0, track 1: C sharp 4",
+       10,
+       5},
+      {"halfway through a note", {plain('g')}, "G", 10, 5},
+      {"a track switch", {ext(key::kF1 + 1)}, "Track 2 off", 10, 5},
+      {"another page and track",
+       {ext(key::kPgDn), ext(key::kRight), plain('.'), ext(key::kUp)},
+       "Page 2, line 0, track 2: continue",
+       14,
+       5},
+  };
+  for (const Case& c : cases) {
+    make_program();
+    reset();
+    keys(c.keys);
+    EXPECT_FALSE(edit()) << c.name;
+    EXPECT_EQ(pc.focus.words(), c.words) << c.name;
+    EXPECT_EQ(pc.focus.column(), c.column) << c.name;
+    EXPECT_EQ(pc.focus.row(), c.row) << c.name;
+  }
+}
+
+TEST_F(EditorKeysTest, EachKeyIsNewsOnceAndAScreenPassAloneIsNone) {
+  pc::Focus focus;
+  focus.set(10, 5, "Page 1, line 0, track 1: note off", 3);
+  focus.set(10, 5, "Page 1, line 0, track 1: note off", 3);
+  EXPECT_EQ(focus.news(), 1u) << "the same focus again, no key read";
+  focus.set(10, 5, "Page 1, line 0, track 1: note off", 5);
+  EXPECT_EQ(focus.news(), 2u) << "a key that changed nothing is told again";
+  focus.set(10, 6, "Page 1, line 1, track 1: note off", 5);
+  EXPECT_EQ(focus.news(), 3u);
+}
+
 TEST_F(EditorKeysTest, TypedNoteSoundsOnChannelDb) {
   prog->DB = 3;
   type("c4");

@@ -54,8 +54,11 @@ def cell_named(words):
     m = re.match(r"Table \d+, channel (\d+)", words)
     if m:
         return 45, 4 + int(m.group(1))
-    if words.startswith("Sound "):
+    if re.match(r"Sound \d+: ", words):
         return 4, 3
+    m = re.match(r"Track (\d+): output", words)
+    if m:
+        return 36, 6 + int(m.group(1))
     return None
 
 
@@ -174,12 +177,16 @@ press("Escape", r"^Page ")
 press("M-q", r"TERMINATE PROGRAM")
 press("n", r"^Page ")
 
-# Other screens: each key tells something and the cursor is shown.
-for screen, moves in [("M-m", ["Down", "Right", "Left", "Up"]), ("M-c", ["Escape"]), ("M-s", ["Down", "Right"])]:
-    press(screen)
-    keys(moves)
-    if moves[-1] != "Escape":
-        press("Escape")
+# The output mapping, page copy and the voice editor.
+press("M-m", r"^Track 1: output \d+, ")
+keys(["Down", "Down", "Right", "Left", "Up", "a"], r"^Track \d+: output \d+, ")
+press("Escape", r"^Page ")
+press("M-c", r"^Copy page \d+ to page \d+$")
+press("NPage", r"^Copy page \d+ to page \d+$")
+press("Escape", r"^Page ")
+press("M-s", r"^Sound 1, byte 1: ")
+keys(["Down", "Right", "Left", "Up"], r"^Sound 1, byte \d+: ")
+press("Escape", r"^Page ")
 while len(latencies) < 200:
     press("Down" if len(latencies) % 2 else "Up", r"^Page ")
 
