@@ -96,13 +96,15 @@ void Editor::second_code() {
   }
   if (const int track = switch_track(CH); track != 0) {
     ONOFF[track] = static_cast<uint8_t>(ONOFF[track] + 1);
+    // Told before the pause, as the switch changes.
+    told_change = "Track " + std::to_string(track) + (ONOFF[track] == 1 ? " on" : " off");
+    con.focus_screen(4 * X1 + 6, 5 + Y1, told_change);
     con.DELAY(100);
     for (int k = 1; k <= 16; ++k)
       if (ONOFF[k] > 1) ONOFF[k] = 0;
     VA = 1;
     DAY = 1;
     step_label = "track switch";
-    told_change = "Track " + std::to_string(track) + (ONOFF[track] == 1 ? " on" : " off");
     return;
   }
   if (CH >= 17 && CH <= 50) VA = 0;

@@ -235,15 +235,18 @@ std::string Editor::note_words(uint8_t note) {
   return text.substr(0, 1) + (text[1] == '#' ? " sharp " : " ") + text.substr(2);
 }
 
-// Told after a track switch changed: the switch, else the cell.
+// The cell and its note; after a track switch, whose change was told as it
+// happened, the focus stays as told.
 void Editor::focus_note_cell() {
+  if (!told_change.empty()) {
+    told_change.clear();
+    con.keep_focus();
+    return;
+  }
   const int row = std::clamp((SIVU - 1) * 16 + Y1, 0, 1999);
-  std::string words = told_change;
-  told_change.clear();
-  if (words.empty())
-    words = "Page " + std::to_string(SIVU) + ", line " + std::to_string(Y1) + ", track " + std::to_string(X1) + ": " +
-            note_words(N[row][std::clamp<int>(X1, 1, 16)]);
-  con.focus_screen(4 * X1 + 6, 5 + Y1, words);
+  con.focus_screen(4 * X1 + 6, 5 + Y1,
+                   "Page " + std::to_string(SIVU) + ", line " + std::to_string(Y1) + ", track " + std::to_string(X1) +
+                       ": " + note_words(N[row][std::clamp<int>(X1, 1, 16)]));
 }
 
 // What the host has to tell (a MIDI server that went away) stands in the

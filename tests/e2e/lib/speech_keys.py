@@ -81,6 +81,8 @@ def press(key, expect=None, literal=False):
     got = lines()[before:]
     arrived, words = float(got[0][0]), got[0][1] if len(got[0]) > 1 else ""
     latencies.append(arrived - start)
+    if arrived - start > 0.05:
+        print("slow: %r took %.0f ms (%s)" % (key, 1000 * (arrived - start), words[:40]))
     if len(got) != 1:
         failures.append("%r: %d announcements: %r" % (key, len(got), [g[1:] for g in got]))
     if expect and not re.search(expect, words):
