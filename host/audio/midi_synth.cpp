@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace host {
@@ -45,7 +46,13 @@ std::string soundfont_problem(const std::string& path) {
   return {};
 }
 
+// FluidSynth's set-up touches the library's globals (its log functions,
+// its one-time initialisation) without a lock: synthesizers made on two
+// threads at once (a render's stems beside its mix) are made one at a time.
+static std::mutex g_fluid_setup;
+
 MidiSynth::MidiSynth(int rate_hz, const std::string& soundfont, float gain, bool by_channel) {
+  const std::lock_guard<std::mutex> one_at_a_time(g_fluid_setup);
   silence_fluid_logging();
   const std::string path = soundfont.empty() ? default_soundfont() : soundfont;
   if (!std::filesystem::is_regular_file(path)) {
