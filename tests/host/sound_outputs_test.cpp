@@ -221,7 +221,11 @@ TEST_F(SoundOutputsTest, IdleAudioDeviceIsHeldUntilTheNextEvent) {
   auto elapsed_ms = [&] {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
-  auto audio = host::SdlAudio::open(engine, 0, host::SdlAudio::kDefaultBufferFrames, description, error);
+  // SDL's dummy device sleeps whole milliseconds a buffer: 5 ms for the
+  // 5.33 ms of 256 frames, so it runs 7% fast and the stream gains on the
+  // clock while it plays. 240 frames are 5 ms exactly.
+  constexpr int kWholeMsFrames = 240;
+  auto audio = host::SdlAudio::open(engine, 0, kWholeMsFrames, description, error);
   ASSERT_TRUE(audio) << error;
   ASSERT_TRUE(test::eventually([&] { return audio->held(); }));
   EXPECT_TRUE(engine.idle());
