@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +52,14 @@ void take_int(Options& o, const char* name, const std::string& text, int& value)
   value = static_cast<int>(v);
 }
 
+// A further drive letter: any but C, which is the drive folder itself
+// (--root moves that).
 void take_drive(Options& o, const std::string& v) {
-  if (v.size() < 3 || v[1] != ':') {
-    o.errors.push_back("--drive wants L:DIR, got " + v);
+  const char letter = v.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+  if (v.size() < 3 || v[1] != ':' || letter < 'A' || letter > 'Z') {
+    o.errors.push_back("--drive wants L:DIR with a drive letter L, got " + v);
+  } else if (letter == 'C') {
+    o.errors.push_back("--drive cannot map C:, the drive folder itself; --root=DIR chooses that folder");
   } else {
     o.drives.emplace_back(v[0], v.substr(2));
   }
@@ -104,7 +110,7 @@ const OptionRule kOptionRules[] = {
      "host folder of the current drive (default: your own copy of the bundled drive in "
      "~/.local/share/sambrelovintrax)"},
     {"drive", kDriveModes, "L:DIR", take_drive,
-     "map drive letter L to host folder DIR (repeatable; default: no further drives)"},
+     "map drive letter L (not C, the drive itself) to host folder DIR (repeatable; default: no further drives)"},
     {"quick-start", kEditor, nullptr, [](Options& o, const std::string&) { o.quick_start = true; },
      "calibrate the timing at once instead of counting down (default: the countdown of about 12 seconds)"},
     {"no-mouse", kEditor, nullptr, [](Options& o, const std::string&) { o.no_mouse = true; },

@@ -58,6 +58,19 @@ TEST(Options, RefusedInput) {
   EXPECT_EQ(parse({"--render="}).errors, std::vector<std::string>{"--render wants a song file: --render=SONG.sod"});
 }
 
+// A further drive needs a letter, and may not be C, the drive folder that
+// --root names.
+TEST(Options, ADriveIsALetterOtherThanC) {
+  for (const char* bad : {"--drive=C:/x", "--drive=c:/x", "--drive=1:/x", "--drive=::/x"})
+    EXPECT_FALSE(parse({bad}).errors.empty()) << bad;
+  EXPECT_EQ(parse({"--drive=C:/x"}).errors,
+            std::vector<std::string>{"--drive cannot map C:, the drive folder itself; --root=DIR chooses that folder"});
+  const host::Options o = parse({"--drive=d:/x"});
+  EXPECT_TRUE(o.errors.empty());
+  ASSERT_EQ(o.drives.size(), 1u);
+  EXPECT_EQ(o.drives[0].first, 'd');
+}
+
 // The mix, the FM tuning and the MIDI file's FM notes: their values, and
 // what is refused.
 TEST(Options, MixTuningAndMidiFileNotes) {
