@@ -5,7 +5,6 @@
 namespace host {
 
 namespace {
-constexpr int64_t kBlockFrames = 12000;  // a quarter of a second at 48 kHz
 // Four seconds of audio in flight (about 3 MB of buffers): enough that a
 // block heavy for one lane and light for the other evens out, so that each
 // lane runs at its own pace rather than both at the slower one's per block.
@@ -164,20 +163,12 @@ void RenderPipeline::midi_byte(double time_ms, uint8_t byte) {
 // The FM stream runs its chip ahead of the output: the audio is cut that
 // much before the time whose events are all in.
 void RenderPipeline::render_until(double time_ms) {
-  const double ready_ms = time_ms - fm_->lookahead_ms();
-  const int64_t target = static_cast<int64_t>(std::llround(ready_ms * config_.rate_hz / 1000.0));
-  if (target <= frames_cut_) return;
-  open_->frames += target - frames_cut_;
-  frames_cut_ = target;
-  if (open_->frames >= kBlockFrames) dispatch();
+  open_->frames += cut_.frames_up_to(time_ms - fm_->lookahead_ms());
+  if (open_->frames >= BlockCut::kBlockFrames) dispatch();
 }
 
 void RenderPipeline::finish(double end_ms) {
-  const int64_t end = static_cast<int64_t>(std::llround(end_ms * config_.rate_hz / 1000.0));
-  if (end > frames_cut_) {
-    open_->frames += end - frames_cut_;
-    frames_cut_ = end;
-  }
+  open_->frames += cut_.frames_up_to(end_ms);
   if (open_->frames > 0) dispatch();
   while (!in_flight_.empty()) deliver_oldest();
 }

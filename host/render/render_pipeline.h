@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/audio/mixer.h"
+#include "host/render/block_cut.h"
 
 namespace host {
 
@@ -71,7 +72,7 @@ class RenderPipeline : public pc::FmSink, public pc::MidiSink {
   std::shared_ptr<Block> open_;  // the block events go into
   std::deque<std::shared_ptr<Block>> in_flight_;
   std::vector<std::shared_ptr<Block>> spare_;  // delivered blocks, kept for their buffers
-  int64_t frames_cut_ = 0;                     // frames given to blocks, the open one included
+  BlockCut cut_{config_.rate_hz};              // frames given to blocks, the open one included
   std::vector<float> mixed_;
 };
 

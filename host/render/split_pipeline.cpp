@@ -9,7 +9,6 @@
 namespace host {
 
 namespace {
-constexpr int64_t kBlockFrames = 12000;
 constexpr size_t kMaxInFlight = 16;
 constexpr int kChunkFrames = 4096;
 }  // namespace
@@ -106,19 +105,12 @@ void SplitPipeline::midi_byte(double time_ms, uint8_t byte) {
 }
 
 void SplitPipeline::render_until(double time_ms) {
-  const int64_t target = static_cast<int64_t>(std::llround((time_ms - lookahead_ms_) * config_.rate_hz / 1000.0));
-  if (target <= frames_cut_) return;
-  open_->frames += target - frames_cut_;
-  frames_cut_ = target;
-  if (open_->frames >= kBlockFrames) dispatch();
+  open_->frames += cut_.frames_up_to(time_ms - lookahead_ms_);
+  if (open_->frames >= BlockCut::kBlockFrames) dispatch();
 }
 
 void SplitPipeline::finish(double end_ms) {
-  const int64_t end = static_cast<int64_t>(std::llround(end_ms * config_.rate_hz / 1000.0));
-  if (end > frames_cut_) {
-    open_->frames += end - frames_cut_;
-    frames_cut_ = end;
-  }
+  open_->frames += cut_.frames_up_to(end_ms);
   if (open_->frames > 0) dispatch();
   while (!in_flight_.empty()) deliver_oldest();
 }

@@ -20,6 +20,7 @@
 #include "host/audio/fm_split_stream.h"
 #include "host/audio/mixer.h"
 #include "host/audio/synth_stream.h"
+#include "host/render/block_cut.h"
 #include "pc/ports.h"
 
 namespace host {
@@ -63,7 +64,7 @@ class SplitPipeline : public pc::FmSink, public pc::MidiSink {
   std::unique_ptr<Worker> fm_worker_, synth_worker_;
   std::shared_ptr<Block> open_;
   std::deque<std::shared_ptr<Block>> in_flight_;
-  int64_t frames_cut_ = 0;
+  BlockCut cut_{config_.rate_hz};
 };
 
 }  // namespace host
