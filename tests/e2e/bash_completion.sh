@@ -25,7 +25,10 @@ SESSION=completion
    bash --norc --noprofile -i"
 send -l ". $LOADER; . '$COMPLETION'; PS1='ready> '"
 send Enter
-wait_for "ready> " || fail "no interactive bash"
+# The prompt alone on its line (tmux drops its trailing blank); the typed
+# line itself, wrapped where the path happens to put it, is not a prompt.
+prompt_shown() { pane | grep -qx 'ready>'; }
+wait_until "$E2E_WAIT" prompt_shown || fail "no interactive bash"
 send C-l
 
 # Types "sambrelovintrax $1", a Tab and then "#", so that the space a
