@@ -30,19 +30,8 @@ pane() { [ -n "$WID" ] && "$PROBE" text "$WID"; }
 # An X server of its own; -noreset keeps the layout setxkbmap gives it
 # when a client leaves. Its display number lies above those of the other
 # window tests.
-xvfb_up() { test -s "$WORK/display" || ! kill -0 "$XVFB_PID" 2>/dev/null; }
-for number in $(seq $((700 + $$ % 200)) $((719 + $$ % 200))); do
-  [ -e "/tmp/.X$number-lock" ] && continue
-  : >"$WORK/display"
-  Xvfb ":$number" -noreset -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  wait_until "$E2E_WAIT" xvfb_up && test -s "$WORK/display" && break
-  kill "$XVFB_PID" 2>/dev/null
-  XVFB_PID=""
-done
-[ -n "$XVFB_PID" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=:$(head -1 "$WORK/display")
-wait_until "$E2E_WAIT" xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no clients"
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb $((700 + $$ % 200)) -noreset
 
 "$BIN" --window --root="$ROOT" --quick-start --audio=none --midi=none </dev/null >"$WORK/out" 2>"$WORK/err" &
 PROGRAM_PID=$!

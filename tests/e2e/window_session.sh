@@ -36,21 +36,8 @@ pane() { [ -n "$WID" ] && "$PROBE" text "$WID"; }
 # the text screen's 720x400. Its display number is taken above the low ones
 # that the window unit tests' servers take and free all the time, so no
 # server of theirs, going away, can take this one's socket with it.
-xvfb_up() { test -s "$WORK/display" || ! kill -0 "$XVFB_PID" 2>/dev/null; }
-for number in $(seq $((100 + $$ % 500)) $((119 + $$ % 500))); do
-  [ -e "/tmp/.X$number-lock" ] && continue
-  : >"$WORK/display"
-  Xvfb ":$number" -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  wait_until "$E2E_WAIT" xvfb_up && test -s "$WORK/display" && break
-  kill "$XVFB_PID" 2>/dev/null
-  XVFB_PID=""
-done
-[ -n "$XVFB_PID" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-XVFB_NUMBER=$(head -1 "$WORK/display")
-export DISPLAY=:$XVFB_NUMBER
-# The server takes clients before the program is started.
-wait_until "$E2E_WAIT" xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb takes no clients"
+. "$(dirname "$0")/lib/xvfb.sh"
+start_xvfb $((100 + $$ % 500))
 SCALE=2
 CELL_W=$((9 * SCALE))
 CELL_H=$((16 * SCALE))
